@@ -1,0 +1,78 @@
+// The platform seam: everything the link logic needs from the operating
+// system, and nothing more. The library reaches the system only through the
+// Platform in force: the native one (Windows or POSIX) unless a test installs
+// another, such as the simulated platform.
+#ifndef TESSALINK_PLATFORM_PLATFORM_H
+#define TESSALINK_PLATFORM_PLATFORM_H
+
+#include <cstdint>
+
+#include "line_state.h"
+
+// An open serial device; kInvalidPort (all bits set) while none is open.
+typedef intptr_t PortHandle;
+constexpr PortHandle kInvalidPort = -1;
+
+// The caller's window, as the public header's KIVO_HWND; null means none.
+typedef void *WindowHandle;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Opens the serial device "COM<port>" for reading and writing, shared with
+    // no other opener. kInvalidPort if it cannot be opened.
+    virtual PortHandle OpenPort(int port) = 0;
+    // True if the open device is a character device.
+    virtual bool IsCharDevice(PortHandle handle) = 0;
+    virtual void ClosePort(PortHandle handle) = 0;
+
+    // Fills a record from a mode text ("baud=%d parity=%s data=8 stop=1 xon=%s");
+    // fields the text does not name keep their values. The result is advisory.
+    virtual bool BuildLineState(const char *modeText, LineState &state) = 0;
+    // Apply the record to the open device / read back the one in force;
+    // nonzero on success.
+    virtual int SetLineState(PortHandle handle, const LineState &state) = 0;
+    virtual int GetLineState(PortHandle handle, LineState &state) = 0;
+    // Reads return at once with whatever has arrived; one write call returns
+    // within 1000 ms with the count written so far.
+    virtual void SetTimeouts(PortHandle handle) = 0;
+
+    // Reads up to count bytes that have already arrived; never waits.
+    // Nonzero on success, with *got set (possibly 0).
+    virtual int ReadPort(PortHandle handle, void *buffer, uint32_t count, uint32_t *got) = 0;
+    // Writes up to count bytes, waiting at most 1000 ms. Nonzero on success,
+    // with *written set (possibly less than count).
+    virtual int WritePort(PortHandle handle, const void *data, uint32_t count, uint32_t *written) = 0;
+    // Waits until input is ready to read, or at most ms milliseconds.
+    virtual void WaitReadable(PortHandle handle, uint32_t ms) = 0;
+
+    // Raises or drops DTR or RTS; nonzero on success.
+    virtual int EscapeFunction(PortHandle handle, LineSignal signal) = 0;
+    // Discards pending input and/or output (PurgeFlag bits); nonzero on success.
+    virtual int Purge(PortHandle handle, uint32_t flags) = 0;
+    // Queries (and clears) the device's error and status: *ctsHold is set when
+    // output is held because CTS is low. Zero if the query failed.
+    virtual int QueryStatus(PortHandle handle, bool *ctsHold) = 0;
+
+    // The millisecond clock (wraps after 2^32 ms) and a sleep on it.
+    virtual uint32_t TickCount() = 0;
+    virtual void Sleep(uint32_t ms) = 0;
+
+    // Delivers a message to the caller's window synchronously; its answer.
+    virtual intptr_t SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
+                                       intptr_t lParam) = 0;
+    // Shows a modal message (a text in code page 932) and returns once it has
+    // been dismissed.
+    virtual void ShowMessage(const char *text) = 0;
+};
+
+// The platform in force.
+Platform &CurrentPlatform();
+// Installs a platform (tests); null puts the native one back. Returns the
+// previous one.
+Platform *InstallPlatform(Platform *platform);
+// The native platform of this build.
+Platform &NativePlatform();
+
+#endif

@@ -1,0 +1,327 @@
+// The POSIX platform: termios and ioctl on real serial devices and
+// pseudo-terminals.
+#include "platform.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include <fcntl.h>
+#include <iconv.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include "../include/tessalink.h"
+#include "mode_text.h"
+#include "window_record.h"
+
+namespace {
+
+constexpr uint32_t kWriteLimitMs = 1000;
+
+int Fd(PortHandle handle)
+{
+    return static_cast<int>(handle);
+}
+
+// "COM<n>" names the device in TESSALINK_COM<n>, else /dev/ttyS<n-1>.
+std::string DevicePath(int port)
+{
+    char name[40];
+    std::snprintf(name, sizeof name, "TESSALINK_COM%d", port);
+    const char *mapped = std::getenv(name);
+    if (mapped != nullptr && *mapped != '\0')
+        return mapped;
+    if (port < 1)
+        return std::string();
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+const struct { uint32_t baud; speed_t speed; } kSpeeds[] = {
+    {50, B50}, {75, B75}, {110, B110}, {134, B134}, {150, B150}, {200, B200}, {300, B300},
+    {600, B600}, {1200, B1200}, {1800, B1800}, {2400, B2400}, {4800, B4800}, {9600, B9600},
+    {19200, B19200}, {38400, B38400}, {57600, B57600}, {115200, B115200}, {230400, B230400},
+#ifdef B460800
+    {460800, B460800},
+#endif
+#ifdef B921600
+    {921600, B921600},
+#endif
+};
+
+bool SpeedOf(uint32_t baud, speed_t *speed)
+{
+    for (const auto &s : kSpeeds)
+        if (s.baud == baud) {
+            *speed = s.speed;
+            return true;
+        }
+    return false;
+}
+
+uint32_t BaudOf(speed_t speed)
+{
+    for (const auto &s : kSpeeds)
+        if (s.speed == speed)
+            return s.baud;
+    return 0;
+}
+
+uint32_t MonotonicMs()
+{
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<uint32_t>(static_cast<uint64_t>(ts.tv_sec) * 1000u +
+                                 static_cast<uint64_t>(ts.tv_nsec) / 1000000u);
+}
+
+// Code page 932 to UTF-8; the bytes unchanged where the system cannot convert.
+std::string ToUtf8(const char *text)
+{
+    std::string in(text);
+    iconv_t cd = iconv_open("UTF-8", "CP932");
+    if (cd == reinterpret_cast<iconv_t>(-1))
+        return in;
+    std::string out(in.size() * 3 + 4, '\0');
+    char *src = &in[0];
+    size_t srcLeft = in.size();
+    char *dst = &out[0];
+    size_t dstLeft = out.size();
+    size_t rc = iconv(cd, &src, &srcLeft, &dst, &dstLeft);
+    iconv_close(cd);
+    if (rc == static_cast<size_t>(-1))
+        return in;
+    out.resize(out.size() - dstLeft);
+    return out;
+}
+
+class PosixPlatform final : public Platform {
+public:
+    PortHandle OpenPort(int port) override
+    {
+        std::string path = DevicePath(port);
+        if (path.empty())
+            return kInvalidPort;
+        int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return kInvalidPort;
+        // Exclusive: TIOCEXCL keeps later openers out (but not root); the lock
+        // keeps out every other opener that plays by the same rule.
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return kInvalidPort;
+        }
+        ::ioctl(fd, TIOCEXCL);
+        return fd;
+    }
+
+    bool IsCharDevice(PortHandle handle) override
+    {
+        struct stat st;
+        return ::fstat(Fd(handle), &st) == 0 && S_ISCHR(st.st_mode);
+    }
+
+    void ClosePort(PortHandle handle) override
+    {
+        ::ioctl(Fd(handle), TIOCNXCL);
+        ::close(Fd(handle));
+    }
+
+    bool BuildLineState(const char *modeText, LineState &state) override
+    {
+        return ParseModeText(modeText, state);
+    }
+
+    int SetLineState(PortHandle handle, const LineState &state) override
+    {
+        struct termios tio;
+        if (::tcgetattr(Fd(handle), &tio) != 0)
+            return 0;
+        speed_t speed;
+        if (!SpeedOf(state.BaudRate, &speed) || state.ByteSize < 5 || state.ByteSize > 8)
+            return 0;
+        // Raw bytes: no translation, no echo, no signals; NUL passed through.
+        tio.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                              ICRNL | IXON | IXOFF | IXANY | INPCK | IGNPAR);
+        tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+        tio.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+        tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
+        static const tcflag_t kSizes[] = {CS5, CS6, CS7, CS8};
+        tio.c_cflag |= kSizes[state.ByteSize - 5] | CREAD | CLOCAL;
+        if (state.StopBits == TWOSTOPBITS)
+            tio.c_cflag |= CSTOPB;
+        if (state.Parity == ODDPARITY || state.Parity == EVENPARITY) {
+            tio.c_cflag |= PARENB;
+            if (state.Parity == ODDPARITY)
+                tio.c_cflag |= PARODD;
+            if (state.fParity)
+                tio.c_iflag |= INPCK;
+        }
+        if (state.fOutX)
+            tio.c_iflag |= IXON;
+        if (state.fInX)
+            tio.c_iflag |= IXOFF;
+        tio.c_cc[VSTART] = static_cast<cc_t>(state.XonChar);
+        tio.c_cc[VSTOP] = static_cast<cc_t>(state.XoffChar);
+        if (state.fOutxCtsFlow)
+            tio.c_cflag |= CRTSCTS;
+        tio.c_cc[VMIN] = 0;
+        tio.c_cc[VTIME] = 0;
+        cfsetispeed(&tio, speed);
+        cfsetospeed(&tio, speed);
+        return ::tcsetattr(Fd(handle), TCSANOW, &tio) == 0 ? 1 : 0;
+    }
+
+    int GetLineState(PortHandle handle, LineState &state) override
+    {
+        struct termios tio;
+        if (::tcgetattr(Fd(handle), &tio) != 0)
+            return 0;
+        std::memset(&state, 0, sizeof state);
+        state.DCBlength = sizeof(LineState);
+        state.BaudRate = BaudOf(cfgetospeed(&tio));
+        state.fBinary = 1;
+        state.fParity = (tio.c_iflag & INPCK) != 0;
+        state.fOutxCtsFlow = (tio.c_cflag & CRTSCTS) != 0;
+        state.fOutX = (tio.c_iflag & IXON) != 0;
+        state.fInX = (tio.c_iflag & IXOFF) != 0;
+        state.fDtrControl = DTR_CONTROL_ENABLE;
+        state.fRtsControl = RTS_CONTROL_ENABLE;
+        switch (tio.c_cflag & CSIZE) {
+        case CS5: state.ByteSize = 5; break;
+        case CS6: state.ByteSize = 6; break;
+        case CS7: state.ByteSize = 7; break;
+        default: state.ByteSize = 8; break;
+        }
+        if ((tio.c_cflag & PARENB) == 0)
+            state.Parity = NOPARITY;
+        else
+            state.Parity = (tio.c_cflag & PARODD) != 0 ? ODDPARITY : EVENPARITY;
+        state.StopBits = (tio.c_cflag & CSTOPB) != 0 ? TWOSTOPBITS : ONESTOPBIT;
+        state.XonChar = static_cast<char>(tio.c_cc[VSTART]);
+        state.XoffChar = static_cast<char>(tio.c_cc[VSTOP]);
+        return 1;
+    }
+
+    void SetTimeouts(PortHandle) override
+    {
+        // Reads never wait (the descriptor is non-blocking) and WritePort
+        // bounds itself; nothing to set on the device.
+    }
+
+    int ReadPort(PortHandle handle, void *buffer, uint32_t count, uint32_t *got) override
+    {
+        *got = 0;
+        for (;;) {
+            ssize_t n = ::read(Fd(handle), buffer, count);
+            if (n >= 0) {
+                *got = static_cast<uint32_t>(n);
+                return 1;
+            }
+            if (errno == EINTR)
+                continue;
+            return (errno == EAGAIN || errno == EWOULDBLOCK) ? 1 : 0;
+        }
+    }
+
+    int WritePort(PortHandle handle, const void *data, uint32_t count, uint32_t *written) override
+    {
+        *written = 0;
+        const uint8_t *p = static_cast<const uint8_t *>(data);
+        uint32_t start = MonotonicMs();
+        while (*written < count) {
+            ssize_t n = ::write(Fd(handle), p + *written, count - *written);
+            if (n > 0) {
+                *written += static_cast<uint32_t>(n);
+                continue;
+            }
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+                return 0;
+            uint32_t elapsed = MonotonicMs() - start;
+            if (elapsed >= kWriteLimitMs)
+                break;
+            struct pollfd pfd = {Fd(handle), POLLOUT, 0};
+            ::poll(&pfd, 1, static_cast<int>(kWriteLimitMs - elapsed));
+        }
+        return 1;
+    }
+
+    void WaitReadable(PortHandle handle, uint32_t ms) override
+    {
+        struct pollfd pfd = {Fd(handle), POLLIN, 0};
+        int rc = ::poll(&pfd, 1, static_cast<int>(ms));
+        // A hung-up device (the far end of a pseudo-terminal closed) reports
+        // ready at once without data; sleep instead so the wait stays a wait.
+        if (rc > 0 && (pfd.revents & POLLIN) == 0)
+            Sleep(ms);
+    }
+
+    int EscapeFunction(PortHandle handle, LineSignal signal) override
+    {
+        int bits = (signal == kSetDtr || signal == kClrDtr) ? TIOCM_DTR : TIOCM_RTS;
+        unsigned long request = (signal == kSetDtr || signal == kSetRts) ? TIOCMBIS : TIOCMBIC;
+        return ::ioctl(Fd(handle), request, &bits) == 0 ? 1 : 0;
+    }
+
+    int Purge(PortHandle handle, uint32_t flags) override
+    {
+        bool in = (flags & (kPurgeRxAbort | kPurgeRxClear)) != 0;
+        bool out = (flags & (kPurgeTxAbort | kPurgeTxClear)) != 0;
+        if (!in && !out)
+            return 1;
+        int queue = in && out ? TCIOFLUSH : (in ? TCIFLUSH : TCOFLUSH);
+        return ::tcflush(Fd(handle), queue) == 0 ? 1 : 0;
+    }
+
+    int QueryStatus(PortHandle handle, bool *ctsHold) override
+    {
+        *ctsHold = false;
+        int bits = 0;
+        if (::ioctl(Fd(handle), TIOCMGET, &bits) != 0)
+            return 0;
+        struct termios tio;
+        if (::tcgetattr(Fd(handle), &tio) != 0)
+            return 0;
+        *ctsHold = (tio.c_cflag & CRTSCTS) != 0 && (bits & TIOCM_CTS) == 0;
+        return 1;
+    }
+
+    uint32_t TickCount() override { return MonotonicMs(); }
+
+    void Sleep(uint32_t ms) override
+    {
+        struct timespec ts = {static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        while (::nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+        }
+    }
+
+    intptr_t SendWindowMessage(WindowHandle window, uint32_t message, uintptr_t wParam,
+                               intptr_t lParam) override
+    {
+        return CallWindowRecord(window, message, wParam, lParam);
+    }
+
+    void ShowMessage(const char *text) override
+    {
+        std::string line = ToUtf8(text) + "\n";
+        std::fwrite(line.data(), 1, line.size(), stderr);
+        std::fflush(stderr);
+    }
+};
+
+}  // namespace
+
+Platform &NativePlatform()
+{
+    static PosixPlatform platform;
+    return platform;
+}
