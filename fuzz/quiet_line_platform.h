@@ -29,6 +29,7 @@ public:
 
     PortHandle OpenPort(int port) override { return m_sim.OpenPort(port); }
     bool IsCharDevice(PortHandle h) override { return m_sim.IsCharDevice(h); }
+    bool DrainOutput(PortHandle h) override { return m_sim.DrainOutput(h); }
     void ClosePort(PortHandle h) override { m_sim.ClosePort(h); }
     bool BuildLineState(const char *text, LineState &state) override
     {

@@ -159,7 +159,12 @@ KIVO_API int32_t KIVO_CALL KIVO_LinkRecvBlockSize(int32_t size);
  *    /dev/zero given as the file) ends a put or text send with KIVO_ERR_FILE;
  *  - a write that moves no byte for six minutes (output held by CTS low, a
  *    device that takes nothing) ends the call with KIVO_ERR_NO_CONNECTION;
- *  - the mode-2 close waits at most six minutes for the handheld to drop CTS.
+ *  - the mode-2 close waits at most six minutes for the handheld to drop CTS;
+ *  - closing the port waits for what the driver still holds of the written
+ *    bytes at most as long as they need at the line's speed (11 bits a byte)
+ *    plus 250 ms, then discards whatever has not left, both ways. The port
+ *    keeps the settings of the conversation to the end, so nothing the
+ *    handheld sends meanwhile is echoed back to it.
  * A device that goes away during a call (an unplugged adapter, a hung-up
  * terminal; on Windows a removed device) ends it at the first read or write
  * that finds it gone, at once and without spinning, with

@@ -40,8 +40,12 @@ int CComPort::Close(int result)
 {
     if (!IsOpen())
         return result;
+    // What was written leaves before DTR drops, as it does on a line whose
+    // writes return only once the bytes have gone.
+    Platform &platform = CurrentPlatform();
+    platform.DrainOutput(m_handle);
     DropDtr();
-    CurrentPlatform().ClosePort(m_handle);
+    platform.ClosePort(m_handle);
     m_handle = kInvalidPort;
     m_buffer.reset();
     return result;

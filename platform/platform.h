@@ -48,6 +48,14 @@ public:
     virtual PortHandle OpenPort(int port) = 0;
     // True if the open device is a character device.
     virtual bool IsCharDevice(PortHandle handle) = 0;
+    // Waits until what was written has left the device, at most as long as
+    // the bytes still queued need at the line's speed plus kDrainMarginMs
+    // (output_drain.h). True if nothing is left queued.
+    virtual bool DrainOutput(PortHandle handle) = 0;
+    // Discards what is still queued, both ways, and closes the device. The
+    // settings of the conversation stay in force to the end: other settings
+    // on an open device could echo the handheld's bytes back to it or send
+    // the last bytes at another speed.
     virtual void ClosePort(PortHandle handle) = 0;
 
     // Fills a record from a mode text ("baud=%d parity=%s data=8 stop=1 xon=%s");

@@ -6,7 +6,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
 #include <set>
 #include <string>
 
@@ -22,6 +21,7 @@
 
 #include "../include/tessalink.h"
 #include "mode_text.h"
+#include "output_drain.h"
 #include "posix_exact_speed.h"
 #include "posix_file.h"
 #include "posix_port_device.h"
@@ -99,6 +99,26 @@ std::string ToUtf8(const char *text)
     return out;
 }
 
+// The transmit queue of a terminal: bytes the driver holds that have not left.
+class PosixOutputQueue final : public OutputQueue {
+public:
+    PosixOutputQueue(int fd, Platform &platform) : m_fd(fd), m_platform(platform) {}
+    bool Queued(uint32_t &bytes) override
+    {
+        int queued = 0;
+        if (::ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued < 0)
+            return false;
+        bytes = static_cast<uint32_t>(queued);
+        return true;
+    }
+    uint32_t NowMs() override { return m_platform.TickCount(); }
+    void SleepMs(uint32_t ms) override { m_platform.Sleep(ms); }
+
+private:
+    int m_fd;
+    Platform &m_platform;
+};
+
 class PosixPlatform final : public Platform {
 public:
     PortHandle OpenPort(int port) override
@@ -113,11 +133,6 @@ public:
             return kInvalidPort;
         ::ioctl(fd, TIOCEXCL);
         m_gone.erase(fd);
-        // The device is given back as it was found: a stale device variable
-        // can name somebody's terminal, which must not stay raw at 115200.
-        struct termios found;
-        if (::tcgetattr(fd, &found) == 0)
-            m_found[fd] = found;
         // A port opens with no input pending, as on Windows: bytes a previous
         // opener left unread belong to no conversation of ours. (Output is
         // left alone: on a pseudo-terminal it may still hold the last bytes of
@@ -131,13 +146,28 @@ public:
         return IsSerialDevice(Fd(handle));
     }
 
+    bool DrainOutput(PortHandle handle) override
+    {
+        if (m_gone.count(Fd(handle)) != 0)
+            return false;
+        LineState state;
+        const uint32_t baud = GetLineState(handle, state) != 0 ? state.BaudRate : 0;
+        PosixOutputQueue queue(Fd(handle), *this);
+        return ::DrainOutput(queue, baud);
+    }
+
     void ClosePort(PortHandle handle) override
     {
-        const auto found = m_found.find(Fd(handle));
-        if (found != m_found.end()) {
-            ::tcsetattr(Fd(handle), TCSANOW, &found->second);
-            m_found.erase(found);
-        }
+        // What came in belongs to no conversation. Output still queued after
+        // the drain cannot leave (CTS held) and must not hold up the close:
+        // a serial driver waits up to its closing time, 30 s by default, for
+        // it. Only then is output discarded: on a pseudo-terminal that would
+        // also discard bytes already on their way to the far end. The
+        // settings stay: the device is raw, so nothing that still arrives is
+        // echoed, and the next opener sets its own.
+        uint32_t queued = 0;
+        PosixOutputQueue output(Fd(handle), *this);
+        ::tcflush(Fd(handle), output.Queued(queued) && queued > 0 ? TCIOFLUSH : TCIFLUSH);
         m_gone.erase(Fd(handle));
         ::ioctl(Fd(handle), TIOCNXCL);
         ::close(Fd(handle));
@@ -437,7 +467,6 @@ private:
     // Open descriptors whose device has gone; a descriptor leaves when it is
     // closed (its number may come back for another device).
     std::set<int> m_gone;
-    std::map<int, struct termios> m_found;  // the settings each open port had
 };
 
 }  // namespace

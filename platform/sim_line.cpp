@@ -1,11 +1,14 @@
 #include "sim_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "clock_order.h"
 
 SimLine::SimLine()
     : m_peer(nullptr),
+      m_heldBytes(0),
+      m_heldSince(0),
       m_dtr(false),
       m_rts(false),
       m_cts(true),
@@ -61,6 +64,7 @@ void SimLine::Close(uint32_t now)
 {
     (void)now;
     m_open = false;
+    m_heldBytes = 0;  // discarded with the port
 }
 
 size_t SimLine::Readable(uint32_t now) const
@@ -122,6 +126,39 @@ void SimLine::PurgeInput(uint32_t now)
     // arrive afterwards.
     while (!m_toPc.empty() && TimeReached(now, m_toPc.front().time))
         m_toPc.pop_front();
+}
+
+void SimLine::HoldInDriver(uint32_t bytes, uint32_t now)
+{
+    m_heldBytes = bytes;
+    m_heldSince = now;
+}
+
+uint32_t SimLine::HeldInDriver(uint32_t now)
+{
+    // Counted from the hold, or from the last look at which CTS held them
+    // (CTS is seen only when looked at).
+    const uint64_t bitsPerSecond = m_state.BaudRate;
+    if ((m_state.fOutxCtsFlow && !m_cts) || bitsPerSecond == 0) {
+        m_heldBytes = HeldAt(now);
+        m_heldSince = now;
+        return m_heldBytes;
+    }
+    return HeldAt(now);
+}
+
+uint32_t SimLine::HeldAt(uint32_t now) const
+{
+    const uint64_t bitsPerSecond = m_state.BaudRate;
+    if ((m_state.fOutxCtsFlow && !m_cts) || bitsPerSecond == 0)
+        return m_heldBytes;
+    const uint64_t left = static_cast<uint32_t>(now - m_heldSince) * bitsPerSecond / 11000u;
+    return left >= m_heldBytes ? 0 : m_heldBytes - static_cast<uint32_t>(left);
+}
+
+void SimLine::NoteDrain(uint32_t start, uint32_t end, size_t signalsBefore, size_t statesBefore)
+{
+    m_drains.push_back({start, end, signalsBefore, statesBefore});
 }
 
 void SimLine::Vanish()

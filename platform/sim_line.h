@@ -48,6 +48,15 @@ struct SimStateEvent {
     LineState state;
 };
 
+// One drain of the PC's output before a close: when it began and ended, and
+// how many signal changes and states the line had seen when it began.
+struct SimDrain {
+    uint32_t start;
+    uint32_t end;
+    size_t signalsBefore;
+    size_t statesBefore;
+};
+
 class SimLine {
 public:
     SimLine();
@@ -75,8 +84,15 @@ public:
     unsigned PurgeCount() const { return m_purgeCount; }
     // Bytes still queued towards the PC, readable or not yet.
     size_t QueuedToPc() const { return m_toPc.size(); }
+    const std::vector<SimDrain> &Drains() const { return m_drains; }
+    // Bytes the PC wrote that its driver still holds, as seen at now.
+    uint32_t HeldInDriver(uint32_t now);
 
     // --- faults ---
+    // From now on the PC's driver holds this many bytes of what the PC
+    // wrote: they leave at the line's speed, 11 bits each, while CTS lets
+    // them (with CTS output flow control, not while CTS is off).
+    void HoldInDriver(uint32_t bytes, uint32_t now);
     // Each PC write call accepts at most n bytes (0: no limit).
     void LimitWritesTo(size_t n) { m_writeLimit = n; }
     // Each PC write call accepts nothing and takes its full 1000 ms.
@@ -117,6 +133,8 @@ private:
     void SetSignal(uint32_t now, bool isDtr, bool on);
     void ApplyState(uint32_t now, const LineState &state);
     void PurgeInput(uint32_t now);
+    uint32_t HeldAt(uint32_t now) const;
+    void NoteDrain(uint32_t start, uint32_t end, size_t signalsBefore, size_t statesBefore);
     // Carries out a vanishing that falls due at now.
     void Update(uint32_t now);
     // How often the device has gone; a port open across a change has gone.
@@ -127,6 +145,9 @@ private:
     std::vector<SimByte> m_fromPc;
     std::vector<SimSignalEvent> m_signals;
     std::vector<SimStateEvent> m_states;
+    std::vector<SimDrain> m_drains;
+    uint32_t m_heldBytes;
+    uint32_t m_heldSince;  // the bytes before it have left
     LineState m_state;
     bool m_dtr;
     bool m_rts;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "mode_text.h"
+#include "output_drain.h"
 #include "posix_file.h"
 #include "window_record.h"
 
@@ -89,6 +90,40 @@ bool SimPlatform::IsCharDevice(PortHandle handle)
 {
     Port *port = Find(handle);
     return port != nullptr && port->line != nullptr;
+}
+
+namespace {
+
+class SimOutputQueue final : public OutputQueue {
+public:
+    SimOutputQueue(SimPlatform &platform, SimLine &line) : m_platform(platform), m_line(line) {}
+    bool Queued(uint32_t &bytes) override
+    {
+        bytes = m_line.HeldInDriver(m_platform.Now());
+        return true;
+    }
+    uint32_t NowMs() override { return m_platform.Now(); }
+    void SleepMs(uint32_t ms) override { m_platform.Sleep(ms); }
+
+private:
+    SimPlatform &m_platform;
+    SimLine &m_line;
+};
+
+}  // namespace
+
+bool SimPlatform::DrainOutput(PortHandle handle)
+{
+    SimLine *line = LineOf(handle);
+    if (line == nullptr)
+        return false;
+    const uint32_t start = m_now;
+    const size_t signals = line->Signals().size();
+    const size_t states = line->States().size();
+    SimOutputQueue queue(*this, *line);
+    const bool emptied = ::DrainOutput(queue, line->m_state.BaudRate);
+    line->NoteDrain(start, m_now, signals, states);
+    return emptied;
 }
 
 void SimPlatform::ClosePort(PortHandle handle)

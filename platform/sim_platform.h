@@ -55,6 +55,7 @@ public:
 
     PortHandle OpenPort(int port) override;
     bool IsCharDevice(PortHandle handle) override;
+    bool DrainOutput(PortHandle handle) override;
     void ClosePort(PortHandle handle) override;
     bool BuildLineState(const char *modeText, LineState &state) override;
     int SetLineState(PortHandle handle, const LineState &state) override;

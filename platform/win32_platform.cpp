@@ -1,5 +1,6 @@
 // The Windows platform: the Win32 serial, timing and user-interface calls.
 #include "platform.h"
+#include "output_drain.h"
 #include "win32_file.h"
 
 #include <cstdio>
@@ -35,6 +36,26 @@ bool IsLossError(DWORD error)
            error == ERROR_OPERATION_ABORTED || error == ERROR_ACCESS_DENIED;
 }
 
+// The transmit queue of a port: bytes the driver holds that have not left.
+class Win32OutputQueue final : public OutputQueue {
+public:
+    explicit Win32OutputQueue(HANDLE handle) : m_handle(handle) {}
+    bool Queued(uint32_t &bytes) override
+    {
+        DWORD errors = 0;
+        COMSTAT status = {};
+        if (!::ClearCommError(m_handle, &errors, &status))
+            return false;
+        bytes = status.cbOutQue;
+        return true;
+    }
+    uint32_t NowMs() override { return ::GetTickCount(); }
+    void SleepMs(uint32_t ms) override { ::Sleep(ms); }
+
+private:
+    HANDLE m_handle;
+};
+
 class Win32Platform final : public Platform {
 public:
     PortHandle OpenPort(int port) override
@@ -54,8 +75,29 @@ public:
         return ::GetFileType(H(handle)) == FILE_TYPE_CHAR;
     }
 
+    bool DrainOutput(PortHandle handle) override
+    {
+        if (DeviceGone(handle))
+            return false;
+        DCB state = {};
+        state.DCBlength = sizeof state;
+        const uint32_t baud = ::GetCommState(H(handle), &state) ? state.BaudRate : 0;
+        Win32OutputQueue queue(H(handle));
+        return ::DrainOutput(queue, baud);
+    }
+
     void ClosePort(PortHandle handle) override
     {
+        // What came in belongs to no conversation; output still queued after
+        // the drain cannot leave and must not hold up the close. (Output is
+        // discarded only then: under Wine on a pseudo-terminal that would
+        // also discard bytes already on their way to the far end.)
+        uint32_t queued = 0;
+        Win32OutputQueue output(H(handle));
+        DWORD purge = PURGE_RXABORT | PURGE_RXCLEAR;
+        if (output.Queued(queued) && queued > 0)
+            purge |= PURGE_TXABORT | PURGE_TXCLEAR;
+        ::PurgeComm(H(handle), purge);
         m_gone.erase(handle);
         ::CloseHandle(H(handle));
     }

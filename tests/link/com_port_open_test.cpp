@@ -81,6 +81,55 @@ TEST_F(PortOpen, SecondOpenRaisesAndLeavesTheFirstUsable)
     port.Close(0);
 }
 
+// The driver may still hold the end of the conversation when the port closes.
+// The close lets it leave first, for as long as it needs at the line's speed
+// and never longer than that plus 250 ms; only then DTR drops and the port
+// closes. No settings reach the line from the drain on.
+TEST_F(PortOpen, CloseLetsTheOutputLeaveWithinItsBoundAndChangesNoSettings)
+{
+    struct Case {
+        const char *what;
+        int record;     // 0: 9600 with CTS flow control, 1: 9600 without, 2: 115200 with
+        uint32_t held;  // bytes the driver holds at the close
+        bool cts;
+        uint32_t leastMs, mostMs;  // how long the close waits for them
+    };
+    const Case cases[] = {
+        {"nothing held", 0, 0, true, 0, 0},
+        {"1100 bytes at 9600 bit/s leave in 1260.4 ms", 1, 1100, true, 1261, 1271},
+        {"without CTS flow control CTS off holds nothing", 1, 1100, false, 1261, 1271},
+        {"4096 bytes at 115200 bit/s leave in 391.1 ms", 2, 4096, true, 392, 402},
+        {"CTS off holds them: the bound, 1261 + 250 ms", 0, 1100, false, 1511, 1511},
+        {"CTS off at 115200: 392 + 250 ms", 2, 4096, false, 642, 642},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SimLine held;
+        sim.AttachPort(kPort, &held);
+        held.SetCts(c.cts);
+        ASSERT_EQ(port.Open(kPort, &port.LineStateOf(c.record)), 1);
+        held.HoldInDriver(c.held, sim.Now());
+        const size_t signals = held.Signals().size();
+        const size_t states = held.States().size();
+        const uint32_t closing = sim.Now();
+
+        EXPECT_EQ(port.Close(3), 3);
+
+        ASSERT_EQ(held.Drains().size(), 1u);
+        const SimDrain &drain = held.Drains()[0];
+        EXPECT_EQ(drain.start, closing);
+        EXPECT_GE(drain.end - drain.start, c.leastMs);
+        EXPECT_LE(drain.end - drain.start, c.mostMs);
+        EXPECT_EQ(drain.signalsBefore, signals);  // the drain comes first
+        EXPECT_EQ(held.States().size(), states);  // and no settings after it
+        ASSERT_EQ(held.Signals().size(), signals + 1);
+        EXPECT_FALSE(held.Signals().back().dtr);  // then DTR drops
+        EXPECT_GE(held.Signals().back().time, drain.end);
+        EXPECT_FALSE(held.IsOpen());
+        EXPECT_EQ(sim.Now(), drain.end);  // nothing waits after the drain
+    }
+}
+
 TEST_F(PortOpen, CloseWhenClosedReturnsItsArgument)
 {
     for (int result : {0, -999, 999, 12345})

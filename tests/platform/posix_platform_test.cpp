@@ -212,9 +212,11 @@ TEST_F(Pty, ANewOpenOfTheSameDescriptorStartsAfresh)
 
 namespace {
 
-// A device variable left over from an earlier session can name somebody's
-// terminal; the port gives it back with the settings it had when opened.
-TEST(PosixDevices, APortIsGivenBackWithTheSettingsItHadWhenOpened)
+// Other settings given to a port before it is closed would be in force while
+// the handheld may still send: a terminal's usual settings echo every byte
+// back to it. The port keeps the settings of its conversation, raw, to the
+// end and after; the next opener sets its own.
+TEST(PosixDevices, APortIsClosedWithTheSettingsOfItsConversation)
 {
     InstallPlatform(nullptr);
     const int far = posix_openpt(O_RDWR | O_NOCTTY);
@@ -223,7 +225,7 @@ TEST(PosixDevices, APortIsGivenBackWithTheSettingsItHadWhenOpened)
     ASSERT_EQ(unlockpt(far), 0);
     struct termios before;
     ASSERT_EQ(tcgetattr(far, &before), 0);
-    ASSERT_NE(before.c_lflag & ISIG, 0u);  // a fresh terminal: signals, output processing
+    ASSERT_NE(before.c_lflag & ECHO, 0u);  // a fresh terminal echoes
     setenv("TESSALINK_COM43", ptsname(far), 1);
     Platform &platform = NativePlatform();
     const PortHandle port = platform.OpenPort(43);
@@ -234,15 +236,17 @@ TEST(PosixDevices, APortIsGivenBackWithTheSettingsItHadWhenOpened)
     ASSERT_EQ(platform.SetLineState(port, state), 1);
     struct termios during;
     ASSERT_EQ(tcgetattr(far, &during), 0);
-    EXPECT_EQ(during.c_lflag & ISIG, 0u);  // the port runs raw meanwhile
+    EXPECT_TRUE(platform.DrainOutput(port));  // a pseudo-terminal queues nothing
     platform.ClosePort(port);
     struct termios after;
     ASSERT_EQ(tcgetattr(far, &after), 0);
-    EXPECT_EQ(after.c_lflag, before.c_lflag);
-    EXPECT_EQ(after.c_oflag, before.c_oflag);
-    EXPECT_EQ(after.c_iflag, before.c_iflag);
-    EXPECT_EQ(after.c_cflag, before.c_cflag);
-    EXPECT_EQ(cfgetospeed(&after), cfgetospeed(&before));
+    EXPECT_EQ(after.c_lflag & (ECHO | ECHONL | ICANON | ISIG | IEXTEN), 0u);
+    EXPECT_EQ(after.c_iflag & (IXON | IXOFF), 0u);
+    EXPECT_EQ(after.c_lflag, during.c_lflag);
+    EXPECT_EQ(after.c_iflag, during.c_iflag);
+    EXPECT_EQ(after.c_oflag, during.c_oflag);
+    EXPECT_EQ(after.c_cflag, during.c_cflag);
+    EXPECT_EQ(cfgetospeed(&after), B115200);
     unsetenv("TESSALINK_COM43");
     close(far);
 }
