@@ -16,7 +16,9 @@
  * otherwise. The conversions: see their section.
  *
  * Windows: exported under their undecorated names with the C calling
- * convention (__cdecl). POSIX: see KIVO_WINDOW for the window handle, and the
+ * convention (__cdecl); "COM<n>" opens the device \\.\COM<n>, the name that
+ * works for every port number, COM10 and above included. POSIX: see
+ * KIVO_WINDOW for the window handle, and the
  * environment variables TESSALINK_COM<n> for the device that "COM<n>" opens
  * (default /dev/ttyS<n-1>).
  *

@@ -60,8 +60,10 @@ class Win32Platform final : public Platform {
 public:
     PortHandle OpenPort(int port) override
     {
+        // Only COM1 to COM9 open by their bare names; "\\.\COM<n>" opens
+        // every number (USB adapters are often COM10 and above).
         char name[32];
-        std::snprintf(name, sizeof name, "COM%d", port);
+        std::snprintf(name, sizeof name, "\\\\.\\COM%d", port);
         HANDLE h = ::CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0,
                                  nullptr);
         if (h == INVALID_HANDLE_VALUE)

@@ -10,7 +10,8 @@
 # through the POSIX library against a second emulator. Both must give the
 # expected results, the same results call by call, and every file byte for
 # byte. Then: a COM port with nothing behind it, and an unusable block size,
-# which must fail before a byte reaches the handheld.
+# which must fail before a byte reaches the handheld; and a put and a get over
+# COM12.
 #
 # Exits 77 (skipped, with the reason on one line) where this architecture's
 # Wine or Windows build is missing; fails instead when TESSALINK_REQUIRE_WINE
@@ -84,7 +85,9 @@ start_emulator() {
   ln -sfn "$pty" "$ports/com1"
   ln -sfn "$pty" "$ports/com2"
   ln -sfn "$work/nothing-here" "$ports/com3"
-  export TESSALINK_COM1=$pty TESSALINK_COM2=$pty TESSALINK_COM3=$work/nothing-here
+  ln -sfn "$pty" "$ports/com12"
+  export TESSALINK_COM1=$pty TESSALINK_COM2=$pty TESSALINK_COM3=$work/nothing-here \
+    TESSALINK_COM12=$pty
 }
 
 # run_caller SIDE OUTPUT STEP...: the side's caller in the side's folder.
@@ -177,6 +180,14 @@ for mode in 0 1 2; do
       check "$side: the port with nothing behind it ran" [ $? -eq 0 ]
       check "$side: -999 twice, then the next call works" \
         [ "$(awk '$1 == "list" {printf "%s ", $2}' "$work/$side/refusals")" = "-999 -999 0 " ]
+      # USB adapters on Windows are often COM10 and above, which open only by
+      # their device-namespace name.
+      run_caller "$side" com12 mode=2 port=2:12 put large.bin TWELVE.BIN get got-twelve.bin TWELVE.BIN
+      check "$side: COM12 ran" [ $? -eq 0 ]
+      check "$side: a put and a get over COM12" \
+        [ "$(awk '$1 == "put" || $1 == "get" {printf "%s %s ", $1, $2}' "$work/$side/com12")" = "put 0 get 0 " ]
+      check "$side: COM12 stored TWELVE.BIN" cmp "$work/$side/dir/TWELVE.BIN" "$work/$side/large.bin"
+      check "$side: COM12 fetched TWELVE.BIN" cmp "$work/$side/got-twelve.bin" "$work/$side/large.bin"
     fi
     stop_emulator
 
