@@ -50,6 +50,8 @@ void CatchStopSignals()
 }
 
 const char kDefaultDirectory[] = "tessalink-handheld-files";
+// The text sent when the PC waits for one, with the default directory.
+const char kDefaultText[] = "tessalink-handheld-text.txt";
 
 std::vector<uint8_t> Bytes(const std::string &text)
 {
@@ -78,6 +80,21 @@ bool MakeSampleDirectory(const std::string &path)
     if (!ok)
         std::fprintf(stderr, "tessalink-handheld: cannot write the sample files in %s\n",
                      path.c_str());
+    return ok;
+}
+
+// The default text, made with a short note if it does not exist.
+bool MakeSampleText(const std::string &path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        return true;
+    FILE *file = std::fopen(path.c_str(), "wb");
+    const char note[] = "A note from the handheld.\r\nSee you at the station at six.\r\n";
+    const bool written = file != nullptr && std::fwrite(note, 1, sizeof note - 1, file) == sizeof note - 1;
+    const bool ok = (file == nullptr || std::fclose(file) == 0) && written;
+    if (!ok)
+        std::fprintf(stderr, "tessalink-handheld: cannot write the sample text %s\n", path.c_str());
     return ok;
 }
 
@@ -203,7 +220,9 @@ int main(int argc, char **argv)
     app.add_option("--text-out", settings.textOut,
                    "Each text the PC sends replaces this file")
         ->type_name("FILE");
-    app.add_option("--text-in", settings.textIn, "Text sent when the PC waits for one")
+    app.add_option("--text-in", settings.textIn,
+                   std::string("Text sent when the PC waits for one [default: without --dir, ./") +
+                       kDefaultText + ", created with a short note if missing]")
         ->type_name("FILE");
     app.add_option("--text-delay", settings.textDelayMs,
                    "Quiet time before the --text-in text is sent")
@@ -248,6 +267,11 @@ int main(int argc, char **argv)
         directory = kDefaultDirectory;
         if (!MakeSampleDirectory(directory))
             return 1;
+        if (settings.textIn.empty()) {
+            settings.textIn = kDefaultText;
+            if (!MakeSampleText(settings.textIn))
+                return 1;
+        }
     }
     DirectoryFileStore store(directory);
     if (!store.IsOpen()) {
