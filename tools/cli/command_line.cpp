@@ -12,6 +12,7 @@
 #include "put_lists.h"
 #include "result_codes.h"
 #include "setting_keys.h"
+#include "tessalink.h"
 
 namespace cli {
 

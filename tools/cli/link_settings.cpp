@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "link/block_size_limits.h"
-#include "link/mode_defaults.h"
+#include "mode_defaults.h"
 #include "tessalink.h"
 
 namespace cli {
@@ -19,7 +18,7 @@ int LinkSettings::EffectivePort() const
 {
     if (port != 0)
         return port;
-    return kModeDefaults[mode].port;
+    return core::DefaultsOfMode(mode).port;
 }
 
 std::string ApplyLinkSettings(const LinkSettings &link)
@@ -35,11 +34,11 @@ std::string ApplyLinkSettings(const LinkSettings &link)
         return "link mode " + std::to_string(link.mode) + " was not accepted";
     // A setting not given is given its default again: the library keeps
     // what it was last given, and a process may make several calls.
-    const int32_t baud = link.baud != 0 ? link.baud : kModeDefaults[link.mode].baud;
+    const int32_t baud = link.baud != 0 ? link.baud : core::DefaultsOfMode(link.mode).baud;
     if (KIVO_SetBaudEx(mode, baud) != KIVO_SETTING_ACCEPTED)
         return "the speed was not accepted";
-    KIVO_LinkSendBlockSize(link.sendBlock != 0 ? link.sendBlock : kDefaultBlockSize);
-    KIVO_LinkRecvBlockSize(link.recvBlock != 0 ? link.recvBlock : kDefaultBlockSize);
+    KIVO_LinkSendBlockSize(link.sendBlock != 0 ? link.sendBlock : KIVO_BLOCK_SIZE_DEFAULT);
+    KIVO_LinkRecvBlockSize(link.recvBlock != 0 ? link.recvBlock : KIVO_BLOCK_SIZE_DEFAULT);
     return "";
 }
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "link/block_size_limits.h"
+#include "tessalink.h"
 #include "link_settings.h"
 
 namespace cli {
@@ -73,9 +73,9 @@ std::string SettingValueProblem(const std::string &key, const std::string &value
         return NumberProblem(value, 1, std::numeric_limits<int32_t>::max(),
                              "speed " + value + " is not a whole number of bit/s above 0");
     if (key == "send-block" || key == "recv-block")
-        return NumberProblem(value, kMinBlockSize, kMaxBlockSize,
-                             "unusable block size " + value + ": the packets take " + std::to_string(kMinBlockSize) +
-                                 " to " + std::to_string(kMaxBlockSize) + " bytes");
+        return NumberProblem(value, KIVO_BLOCK_SIZE_MIN, KIVO_BLOCK_SIZE_MAX,
+                             "unusable block size " + value + ": the packets take " + std::to_string(KIVO_BLOCK_SIZE_MIN) +
+                                 " to " + std::to_string(KIVO_BLOCK_SIZE_MAX) + " bytes");
     if (key == "timeout") {
         char *end = nullptr;
         errno = 0;

@@ -17,7 +17,6 @@
 #include "handheld_list.h"
 #include "handheld_names.h"
 #include "json_text.h"
-#include "link/block_size_limits.h"
 #include "link_report.h"
 #include "local_io.h"
 #include "private_directory.h"
@@ -45,8 +44,6 @@ using cli::WriteWhole;
 
 namespace {
 
-// The put-file-2 transfers send with their own block size.
-constexpr int32_t kPutFile2BlockSize = 4096;
 // What a text given as UTF-8 may hold: it is converted in memory.
 constexpr uint64_t kConvertedTextBound = 16 * 1024 * 1024;
 constexpr size_t kRestoreEntryBound = 4096;
@@ -187,7 +184,7 @@ bool HandheldName(const httplib::Request &request, httplib::Response &response, 
 
 NameRoom RoomOf(const SettingsView &settings)
 {
-    return {settings.link.sendBlock != 0 ? settings.link.sendBlock : kDefaultBlockSize, 0};
+    return {settings.link.sendBlock != 0 ? settings.link.sendBlock : KIVO_BLOCK_SIZE_DEFAULT, 0};
 }
 
 // The room a put's name has: put-file-2 also carries "|" and the size.
@@ -195,7 +192,7 @@ NameRoom PutRoom(const SettingsView &settings, int variant, uint64_t size)
 {
     if (variant != 2)
         return RoomOf(settings);
-    return {kPutFile2BlockSize, static_cast<int32_t>(1 + std::to_string(size).size())};
+    return {KIVO_PUT_FILE2_BLOCK_SIZE, static_cast<int32_t>(1 + std::to_string(size).size())};
 }
 
 // ?variant=1|2&release=1|0, checked against the mode.
