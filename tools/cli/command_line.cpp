@@ -327,6 +327,8 @@ ParseOutcome ParseCommandLine(int argc, const char *const argv[])
         outcome.exitStatus = kExitUsage;
         return outcome;
     }
+    // CLI11's parse of a vector takes the arguments last first (it pops them
+    // off the back), unlike its parse of argc and argv.
     std::reverse(arguments.begin(), arguments.end());
     try {
         app.parse(arguments);

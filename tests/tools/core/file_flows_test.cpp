@@ -2,6 +2,7 @@
 // stopped.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <ostream>
 
 #include "file_flows.h"
@@ -48,5 +49,29 @@ INSTANTIATE_TEST_SUITE_P(Cases, FileBeingSent,
                                            StopCase{"MoreBytesThanFiles", {4, 7}, 12, 1, true},
                                            StopCase{"NoFiles", {}, 0, 0, true}),
                          CaseName());
+
+// After a stop, the files the library began tell how far the fetch got: all
+// but the last are whole.
+TEST(FetchFlow, TheFilesBegunButTheLastAreWhole)
+{
+    core::TemporaryDirectory into;
+    ASSERT_EQ(into.Create(core::TemporaryRoot()), "");
+    const core::FetchFlow fetch({"A", "B", "C"}, into);
+    EXPECT_EQ(fetch.PathOf(1), into.FilePath("1"));
+    EXPECT_EQ(fetch.Whole(KIVO_ERR_NO_CONNECTION), 0u);
+    std::ofstream(fetch.PathOf(0)) << "whole";
+    EXPECT_EQ(fetch.Whole(KIVO_ERR_WRONG_REPLY), 0u);
+    std::ofstream(fetch.PathOf(1)) << "part";
+    EXPECT_EQ(fetch.Whole(KIVO_CANCELLED), 1u);
+    EXPECT_EQ(fetch.Whole(KIVO_OK), 3u);
+}
+
+TEST(SendFlow, StopsPastTheLastFileOnSuccessElseWhereTheBytesEnd)
+{
+    const core::SendFlow send({"/a", "/b"}, {"A", "B"}, {10, 20}, 1, true);
+    EXPECT_EQ(send.TotalSize(), 30u);
+    EXPECT_EQ(send.Stop(KIVO_OK, 30).file, 2u);
+    EXPECT_EQ(send.Stop(KIVO_ERR_PACKET, 15).file, 1u);
+}
 
 }  // namespace
