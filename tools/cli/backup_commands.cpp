@@ -41,7 +41,7 @@ public:
     void PrintSummary() const
     {
         const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
-        std::printf("%s %s\n", m_verb.c_str(), JobSummary(m_files, m_planned, m_bytes, seconds).c_str());
+        std::printf("%s %s\n", m_verb.c_str(), FilesSummary(m_files, m_planned, m_bytes, seconds).c_str());
         std::fflush(stdout);
     }
 

@@ -56,7 +56,6 @@ CallOutcome JobTicket::Run(const core::LinkSettings &link, uint64_t knownTotal,
 
 void JobTicket::Finish(int32_t code, const std::string &message, const std::string &hint, bool timedOut)
 {
-    m_finished = true;
     m_worker.m_events.Publish("result", JsonText({{"job", m_info.id},
                                                   {"kind", m_info.kind},
                                                   {"code", code},

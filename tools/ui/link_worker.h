@@ -66,7 +66,6 @@ private:
     LinkWorker &m_worker;
     JobInfo m_info;
     std::atomic<bool> m_cancel{false};
-    bool m_finished = false;
 };
 
 class LinkWorker {
