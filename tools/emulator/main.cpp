@@ -20,6 +20,7 @@
 #include "emulator.h"
 #include "handheld/unannounced_text.h"
 #include "mode_defaults.h"
+#include "tessalink.h"
 #include "platform/posix_port_device.h"
 #include "host_files.h"
 #include "line_device.h"

@@ -99,9 +99,9 @@ void RefuseBeyond(uint64_t declared, uint64_t bound, const std::string &error)
         throw Refusal{413, error};
 }
 
-// The handheld's name in UTF-8, as the page shows it; the bytes as they are
+// The handheld's name (Shift-JIS) in UTF-8, as the page shows it; the bytes as they are
 // where they are no Shift-JIS.
-std::string ShownName(const std::string &handheldName)
+std::string NameInUtf8(const std::string &handheldName)
 {
     std::string name;
     return ShiftJisToUtf8(handheldName, name) ? name : handheldName;
@@ -123,7 +123,7 @@ void ListFiles(JobRoute &job)
     job.Start("list", "");
     nlohmann::json list = nlohmann::json::array();
     for (const ListedFile &file : FetchList(job))
-        list.push_back({{"name", ShownName(file.name)},
+        list.push_back({{"name", NameInUtf8(file.name)},
                         {"size", file.sizeKnown ? nlohmann::json(file.size) : nlohmann::json(nullptr)}});
     job.Succeed(JsonText(list));
 }
@@ -181,7 +181,7 @@ void Backup(JobRoute &job)
     std::vector<std::string> names;
     std::vector<std::string> entries;
     for (const ListedFile &file : FetchList(job)) {
-        const std::string entry = ShownName(file.name);
+        const std::string entry = NameInUtf8(file.name);
         if (!ZipEntryNameProblem(entry).empty())
             continue;  // stays out of the backup
         taken.push_back(file);
