@@ -140,7 +140,7 @@ col() { awk -v c="$1" '{ print $c }' "$work/$2" | median; }
 
 # --- one table for the build in $1 ---
 table() {
-  bin=$1/bench; emu=$1/tools/emulator/tessalink-handheld; cli=$1/tools/cli/tessalink
+  bin=$1/bench; emu=$1/tools/emulator/tessalink-handheld; cli=$1/tools/tessalink/tessalink
   rm -f "$work"/r_*
   local bytes=$((size_kib * 1024))
   make_data "$bytes"
@@ -263,7 +263,7 @@ table() {
 # of job_files files of 2000 bytes, mode 2 at 115200: the line time of the
 # file bytes alone against the tool's wall time.
 job_table() {
-  bin=$1/bench; emu=$1/tools/emulator/tessalink-handheld; cli=$1/tools/cli/tessalink
+  bin=$1/bench; emu=$1/tools/emulator/tessalink-handheld; cli=$1/tools/tessalink/tessalink
   local baud=115200 size=2000 i
   rm -rf "$work/jobfiles" && mkdir -p "$work/jobfiles"
   for i in $(seq -w "$job_files"); do head -c "$size" /dev/urandom > "$work/jobfiles/F$i.BIN"; done

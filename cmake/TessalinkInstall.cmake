@@ -58,3 +58,7 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/tessalink DESTINATION ${TESSALINK
   FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 # Its messages: the results table that the tool is built from.
 install(FILES ${PROJECT_SOURCE_DIR}/messages/results.tsv DESTINATION ${TESSALINK_INSTALL_PYTHONDIR}/tessalink)
+# Its version: the header's, as the package reads it once installed.
+file(WRITE ${PROJECT_BINARY_DIR}/python-VERSION "${PROJECT_VERSION}\n")
+install(FILES ${PROJECT_BINARY_DIR}/python-VERSION DESTINATION ${TESSALINK_INSTALL_PYTHONDIR}/tessalink
+  RENAME VERSION)

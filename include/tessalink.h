@@ -303,6 +303,29 @@ KIVO_API char *KIVO_CALL KIVO_REP_Analize(char *text, char *out, int32_t lineWid
  * connection per call, the results above, the bounds above.
  */
 
+/* Since 0.3.0. The numbers a caller needs to check or size the arguments of
+   the exports above, and the release of this header. The library takes its
+   own limits and defaults from these, so they always agree with it. */
+#define TESSALINK_VERSION "0.3.0"          /* the release: the library's file version, the packages */
+
+#define KIVO_MODE_COUNT              3      /* link modes 0, 1 and 2 */
+#define KIVO_BLOCK_SIZE_MIN          4      /* the smallest send or receive block size the operations use */
+#define KIVO_BLOCK_SIZE_MAX       8192      /* the largest */
+#define KIVO_BLOCK_SIZE_DEFAULT    256      /* both block sizes at load, and the send block size
+                                               after each put-file-2 call */
+#define KIVO_PUT_FILE2_BLOCK_SIZE 4096      /* the send block size of KIVO_LinkPutFile2(Ex) calls */
+#define KIVO_FILE_SIZE_MAX  0x7FFFFFFF      /* the largest file a transfer carries: sizes travel as
+                                               32-bit signed numbers */
+
+/* The port and speed each mode's record holds at load, until KIVO_SetPort and
+   KIVO_SetBaud(Ex) change them. */
+#define KIVO_MODE0_DEFAULT_PORT      1
+#define KIVO_MODE0_DEFAULT_BAUD   9600
+#define KIVO_MODE1_DEFAULT_PORT      2
+#define KIVO_MODE1_DEFAULT_BAUD   9600
+#define KIVO_MODE2_DEFAULT_PORT      2
+#define KIVO_MODE2_DEFAULT_BAUD 115200
+
 /* Since 0.2.0. Fetches each pair of two CR-separated lists (local paths,
    names on the handheld) over one connection, in order, with the rules of
    KIVO_LinkGetFile for each pair (progress messages, cancel, XON/XOFF off in

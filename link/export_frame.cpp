@@ -1,7 +1,7 @@
 #include "export_frame.h"
 
 namespace {
-constexpr int32_t kGateSendBlockSize = 4096;
+constexpr int32_t kGateSendBlockSize = KIVO_PUT_FILE2_BLOCK_SIZE;
 }  // namespace
 
 bool EnterFrame(EntrySwitch entry) noexcept

@@ -1,12 +1,13 @@
 // The port and speed each link mode starts with, until the caller sets its
-// own: the library's records begin so, and the tools that pick a port or a
-// speed for a mode on their own pick these.
+// own: the library's records begin so. Callers see them as the macros of the
+// public header, which is where they are written.
 #ifndef TESSALINK_LINK_MODE_DEFAULTS_H
 #define TESSALINK_LINK_MODE_DEFAULTS_H
 
 #include <cstdint>
 
 #include "link_mode.h"
+#include "../include/tessalink.h"
 
 struct ModeDefaults {
     int32_t port;  // COM port number: 1 opens COM1
@@ -14,9 +15,10 @@ struct ModeDefaults {
 };
 
 constexpr ModeDefaults kModeDefaults[kModeCount] = {
-    {1, 9600},    // mode 0
-    {2, 9600},    // mode 1
-    {2, 115200},  // mode 2
+    {KIVO_MODE0_DEFAULT_PORT, KIVO_MODE0_DEFAULT_BAUD},
+    {KIVO_MODE1_DEFAULT_PORT, KIVO_MODE1_DEFAULT_BAUD},
+    {KIVO_MODE2_DEFAULT_PORT, KIVO_MODE2_DEFAULT_BAUD},
 };
+static_assert(kModeCount == KIVO_MODE_COUNT, "one record per link mode");
 
 #endif

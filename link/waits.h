@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "../include/tessalink.h"
+
 // --- the connection ---
 // The mode-1 probe: RTS and DTR up, then RTS low for a moment, then DTR
 // dropped with the probe byte, which the handheld has a fixed time to answer.
@@ -66,11 +68,11 @@ constexpr unsigned kStrayAckLimit = 16;
 // and the text of one receive, at most: the largest size a file can have in
 // the protocol. More fails the call (-100 for replies, -1 for text), so that a
 // handheld that never ends its turn cannot keep the call for ever.
-constexpr uint32_t kReceiveLimitBytes = 0x7FFFFFFF;
+constexpr uint32_t kReceiveLimitBytes = KIVO_FILE_SIZE_MAX;
 // A put or text send reads its file to the end, at most this much: the
 // largest size a file can have in the protocol. A file that goes on beyond it
 // (a device such as /dev/zero given as the file) fails the call with -500.
-constexpr uint32_t kSendLimitBytes = 0x7FFFFFFF;
+constexpr uint32_t kSendLimitBytes = KIVO_FILE_SIZE_MAX;
 
 // --- the text stream ---
 // One receive step of the text stream in the raw modes ends after this much

@@ -18,8 +18,10 @@ from . import convert, errors, link
 from .convert import code_mask, decode_4to3, hex_to_binary, layout_mem, layout_rep
 from .errors import (BlockError, Cancelled, LocalFileError, NoConnection, ProtocolError,
                      TessalinkError, message_for)
-from .link import NAME_ENCODING, Entry, Link
+from ._version import read_version
+from .link import (BLOCK_SIZE_DEFAULT, BLOCK_SIZE_MAX, BLOCK_SIZE_MIN, DEFAULT_BAUD, DEFAULT_PORT, FILE_SIZE_MAX,
+                   MODE_COUNT, NAME_ENCODING, PUT_FILE2_BLOCK_SIZE, Entry, Link)
 
-__version__ = "0.2.0"
+__version__ = read_version()
 
 __all__ = [*link.__all__, *errors.__all__, *convert.__all__]

@@ -9,7 +9,8 @@ from ._call import Progress
 from ._library import ON_WINDOWS, library
 from ._local_files import Source, local_path, read_file, source_file, source_files, staged_output
 
-__all__ = ["Link", "Entry", "NAME_ENCODING"]
+__all__ = ["Link", "Entry", "NAME_ENCODING", "BLOCK_SIZE_MIN", "BLOCK_SIZE_MAX", "BLOCK_SIZE_DEFAULT",
+           "PUT_FILE2_BLOCK_SIZE", "FILE_SIZE_MAX", "MODE_COUNT", "DEFAULT_PORT", "DEFAULT_BAUD"]
 
 #: Names on the handheld given as ``str`` are encoded with this code page,
 #: and the names of :meth:`Link.list` decoded with it (bytes it cannot decode
@@ -18,11 +19,18 @@ NAME_ENCODING = "cp932"
 
 Name = Union[str, bytes]
 
-# The settings records' own defaults, applied again by every Link that does
-# not name its own: the library keeps one set of records per process.
-_DEFAULT_PORT = {0: 1, 1: 2, 2: 2}
-_DEFAULT_BAUD = {0: 9600, 1: 9600, 2: 115200}
-_DEFAULT_BLOCK_SIZE = 256
+# The numbers of the library's public header (its KIVO_* macros of the same
+# names); a test holds them to the header. The records' defaults are applied
+# again by every Link that does not name its own: the library keeps one set
+# of records per process.
+MODE_COUNT = 3
+BLOCK_SIZE_MIN = 4
+BLOCK_SIZE_MAX = 8192
+BLOCK_SIZE_DEFAULT = 256
+PUT_FILE2_BLOCK_SIZE = 4096
+FILE_SIZE_MAX = 0x7FFFFFFF
+DEFAULT_PORT = {0: 1, 1: 2, 2: 2}
+DEFAULT_BAUD = {0: 9600, 1: 9600, 2: 115200}
 _INT32_MAX = 2**31 - 1
 _TEXT_END = b"\x1a"
 
@@ -293,14 +301,14 @@ class Link:
 
     def _apply_settings(self) -> None:
         lib = library()
-        port = _DEFAULT_PORT[self.mode] if self.port is None else self.port
+        port = DEFAULT_PORT[self.mode] if self.port is None else self.port
         _point_device(port, self.device)
         accepted = (lib.KIVO_SetMode(self.mode), lib.KIVO_SetPort(self.mode, port),
-                    lib.KIVO_SetBaudEx(self.mode, _DEFAULT_BAUD[self.mode] if self.baud is None else self.baud))
+                    lib.KIVO_SetBaudEx(self.mode, DEFAULT_BAUD[self.mode] if self.baud is None else self.baud))
         if accepted != (1, 1, 1):
             raise RuntimeError(f"the library did not accept the settings of {self!r}")
-        lib.KIVO_LinkSendBlockSize(_DEFAULT_BLOCK_SIZE if self.send_block is None else self.send_block)
-        lib.KIVO_LinkRecvBlockSize(_DEFAULT_BLOCK_SIZE if self.recv_block is None else self.recv_block)
+        lib.KIVO_LinkSendBlockSize(BLOCK_SIZE_DEFAULT if self.send_block is None else self.send_block)
+        lib.KIVO_LinkRecvBlockSize(BLOCK_SIZE_DEFAULT if self.recv_block is None else self.recv_block)
 
     def _run(self, call, progress: Optional[Progress], known_total: Optional[int] = None) -> None:
         _call.run(call, self._apply_settings, progress if progress is not None else self.progress,

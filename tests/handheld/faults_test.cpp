@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "launcher/case_name.h"
+#include "support/case_name.h"
 #include "pc_script.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "handheld/packet_wire.h"
-#include "launcher/case_name.h"
+#include "support/case_name.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // afresh wherever the last conversation was left.
 #include <gtest/gtest.h>
 
-#include "launcher/case_name.h"
+#include "support/case_name.h"
 #include "pc_script.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <sstream>
 #include <string>
 
-#include "case_name.h"
+#include "support/case_name.h"
 #include "launcher/ini_reader.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "support/case_name.h"
 #include "fake_launcher_system.h"
 #include "launcher/launch.h"
 

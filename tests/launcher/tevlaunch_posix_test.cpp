@@ -7,7 +7,7 @@
 #include <chrono>
 #include <string>
 
-#include "case_name.h"
+#include "support/case_name.h"
 #include "scratch_directory.h"
 
 namespace {

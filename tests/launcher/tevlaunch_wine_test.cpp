@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "case_name.h"
+#include "support/case_name.h"
 #include "scratch_directory.h"
 
 namespace {

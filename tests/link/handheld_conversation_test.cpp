@@ -167,6 +167,23 @@ TEST_P(Conversations, GetFilesFetchesEachPairOnOneConnection)
     EXPECT_EQ(KIVO_LinkGetFiles(a.c_str(), nullptr, nullptr), KIVO_ERR_NO_CONNECTION);
 }
 
+// Lists of equal length, with no entry to skip: every pair is fetched, the
+// last one included.
+TEST_P(Conversations, GetFilesOfListsOfEqualLengthFetchesEveryPair)
+{
+    handheld->store.files["A"] = Pattern(300, 21);
+    handheld->store.files["B"] = Pattern(40, 22);
+    const std::string one = dir.Path("one.out");
+    EXPECT_EQ(KIVO_LinkGetFiles(one.c_str(), "B", window.Handle()), 0);
+    EXPECT_EQ(TempDir::Read(one), Pattern(40, 22));
+
+    const std::string a = dir.Path("a.out"), b = dir.Path("b.out");
+    EXPECT_EQ(KIVO_LinkGetFiles((a + "\r" + b).c_str(), "A\rB", window.Handle()), 0);
+    EXPECT_EQ(TempDir::Read(a), Pattern(300, 21));
+    ASSERT_TRUE(TempDir::Exists(b)) << "the last pair was fetched";
+    EXPECT_EQ(TempDir::Read(b), Pattern(40, 22));
+}
+
 TEST_P(Conversations, TextBothWays)
 {
     const Bytes text = {'l', 'i', 'n', 'e', ' ', '1', '\r', '\n', 'l', 'i', 'n', 'e', ' ', '2', '\r', '\n'};

@@ -33,12 +33,13 @@ def probe(env, cwd):
 @pytest.fixture
 def package_copy(tmp_path):
     """The package alone in a folder of its own, as installed: with the
-    results table in it."""
+    results table and the version in it."""
     shutil.copytree(PACKAGE, tmp_path / "site" / "tessalink", ignore=shutil.ignore_patterns("__pycache__"))
     table = PACKAGE / "results.tsv"
     if not table.exists():
         table = PACKAGE.parents[1] / "messages" / "results.tsv"
     shutil.copy(table, tmp_path / "site" / "tessalink" / "results.tsv")
+    (tmp_path / "site" / "tessalink" / "VERSION").write_text(tessalink.__version__ + "\n")
     return tmp_path / "site"
 
 

@@ -4,33 +4,32 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <numeric>
 
 #include <sys/stat.h>
 
-#include "cancel_signal.h"
+#include "file_flows.h"
 #include "handheld_list.h"
-#include "link_report.h"
-#include "link_window.h"
 #include "local_io.h"
 #include "progress_text.h"
-#include "put_calls.h"
-#include "put_lists.h"
+#include "put_names.h"
 #include "result_codes.h"
 #include "staged_output.h"
-#include "staging_directory.h"
+#include "terminal_call.h"
 #include "tessalink.h"
 
 namespace cli {
 
+using namespace core;
+
 namespace {
 
-// Counts what a job has done, and prints its summary on standard output.
-class Job {
+// Counts the files a backup or restore has moved, and prints its summary on
+// standard output.
+class FileTally {
 public:
     using Clock = std::chrono::steady_clock;
 
-    Job(const std::string &verb, size_t planned, Clock::time_point start = Clock::now())
+    FileTally(const std::string &verb, size_t planned, Clock::time_point start = Clock::now())
         : m_verb(verb), m_planned(planned), m_start(start)
     {
     }
@@ -42,7 +41,7 @@ public:
     void PrintSummary() const
     {
         const double seconds = std::chrono::duration<double>(Clock::now() - m_start).count();
-        std::printf("%s %s\n", m_verb.c_str(), JobSummary(m_files, m_planned, m_bytes, seconds).c_str());
+        std::printf("%s %s\n", m_verb.c_str(), FilesSummary(m_files, m_planned, m_bytes, seconds).c_str());
         std::fflush(stdout);
     }
 
@@ -66,17 +65,16 @@ std::string MakeDirectory(const std::string &directory)
 }
 
 // The handheld's file list, through a stage file in the directory.
-int32_t FetchFileList(const Request &request, bool draw, std::string &list, std::string &problem)
+CallResult FetchFileList(const Request &request, std::string &list, std::string &problem)
 {
     StagedOutput stage(request.directory + "/list");
     problem = stage.Create();
     if (!problem.empty())
-        return KIVO_ERR_FILE;
-    LinkWindow window(0, draw);
-    window.SetLabel("list");
-    const int32_t result = KIVO_LinkFileList(stage.StagePath().c_str(), "", window.Handle());
-    window.Finish();
-    if (result == KIVO_OK)
+        return {KIVO_ERR_FILE, {}, 0};
+    const CallResult result = CallOnTerminal(request.link, 0, "list", [&](KIVO_HWND window) {
+        return KIVO_LinkFileList(stage.StagePath().c_str(), "", window);
+    });
+    if (result.result == KIVO_OK)
         problem = ReadWhole(stage.StagePath(), list);
     return result;
 }
@@ -99,18 +97,23 @@ std::string SelectFiles(const Request &request, const std::string &list, std::ve
 // copy in the directory. Returns how many were stored; problem tells why it
 // stopped short of done.
 size_t StoreFinished(const Request &request, const std::vector<ListedFile> &files, size_t done,
-                     StagingDirectory &staging, Job &job, std::string &problem)
+                     const FetchFlow &fetch, FileTally &tally, std::string &problem)
 {
     for (size_t i = 0; i < done; ++i) {
-        const uint64_t size = FileSize(staging.PathOf(i));
-        problem = staging.Commit(i, request.directory + "/" + files[i].name);
-        if (!problem.empty()) {
-            problem = files[i].name + ": " + problem;
+        const uint64_t size = FileSize(fetch.PathOf(i));
+        const std::string destination = request.directory + "/" + files[i].name;
+        if (std::rename(fetch.PathOf(i).c_str(), destination.c_str()) != 0) {
+            problem = files[i].name + ": cannot store '" + destination + "': " + std::strerror(errno);
             return i;
         }
-        job.Done(size);
+        tally.Done(size);
     }
     return done;
+}
+
+std::string FilesLabel(size_t count)
+{
+    return std::to_string(count) + (count == 1 ? " file" : " files");
 }
 
 }  // namespace
@@ -123,49 +126,41 @@ int RunBackup(const Request &request)
     std::string problem = MakeDirectory(request.directory);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
-    InstallCancelHandler();
-    const bool draw = LinkWindow::StandardErrorIsTerminal();
-    const auto start = Job::Clock::now();
+    const auto start = FileTally::Clock::now();
 
     std::string list;
-    const int32_t listed = FetchFileList(request, draw, list, problem);
+    const CallResult listed = FetchFileList(request, list, problem);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
-    if (listed != KIVO_OK)
+    if (listed.result != KIVO_OK)
         return ReportLinkResult(request.command, request.link, listed, "the file list");
     std::vector<ListedFile> files;
     problem = SelectFiles(request, list, files);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
 
-    Job job("fetched", files.size(), start);
+    FileTally tally("fetched", files.size(), start);
     if (files.empty()) {
-        job.PrintSummary();
+        tally.PrintSummary();
         return kExitSuccess;
     }
-    StagingDirectory staging(request.directory);
-    problem = staging.Create();
+    // Beside the destinations: the same file system, so that a whole file
+    // moves into place at once.
+    TemporaryDirectory staging;
+    problem = staging.Create(request.directory);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
-    std::vector<std::string> paths, names;
-    for (size_t i = 0; i < files.size(); ++i) {
-        paths.push_back(staging.PathOf(i));
-        names.push_back(files[i].name);
-    }
-    LinkWindow window(KnownTotalSize(files), draw);
-    window.SetLabel(std::to_string(files.size()) + (files.size() == 1 ? " file" : " files"));
-    const int32_t result =
-        KIVO_LinkGetFiles(JoinWithCr(paths).c_str(), JoinWithCr(names).c_str(), window.Handle());
-    window.Finish();
+    std::vector<std::string> names;
+    for (const ListedFile &file : files)
+        names.push_back(file.name);
+    const FetchFlow fetch(names, staging);
+    const CallResult result = CallOnTerminal(request.link, KnownTotalSize(files), FilesLabel(files.size()), fetch);
 
-    // After a stop, the file it stopped in is not whole.
-    const size_t begun = staging.Begun(files.size());
-    const size_t finished = result == KIVO_OK ? files.size() : (begun == 0 ? 0 : begun - 1);
-    const size_t stored = StoreFinished(request, files, finished, staging, job, problem);
-    job.PrintSummary();
+    const size_t stored = StoreFinished(request, files, fetch.Whole(result.result), fetch, tally, problem);
+    tally.PrintSummary();
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
-    if (result != KIVO_OK)
+    if (result.result != KIVO_OK)
         return ReportLinkResult(request.command, request.link, result, files[stored].name, files[stored].name);
     return kExitSuccess;
 }
@@ -192,19 +187,15 @@ int RunRestore(const Request &request)
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
 
-    InstallCancelHandler();
-    Job job("sent", names.size());
-    LinkWindow window(std::accumulate(sizes.begin(), sizes.end(), uint64_t{0}),
-                      LinkWindow::StandardErrorIsTerminal());
-    window.SetLabel(std::to_string(names.size()) + (names.size() == 1 ? " file" : " files"));
-    const int32_t result = PutFilesCall(JoinWithCr(paths), JoinWithCr(names), request.variant, true, window.Handle());
-    window.Finish();
-    const StopPoint stop = result == KIVO_OK ? StopPoint{names.size(), false} : FileBeingSent(sizes, window.BytesDone());
+    FileTally tally("sent", names.size());
+    const SendFlow send(paths, names, sizes, request.variant, true);
+    const CallResult result = CallOnTerminal(request.link, send.TotalSize(), FilesLabel(names.size()), send);
+    const StopPoint stop = send.Stop(result.result, result.bytes);
     for (size_t i = 0; i < stop.file; ++i)
-        job.Done(sizes[i]);
-    job.PrintSummary();
+        tally.Done(sizes[i]);
+    tally.PrintSummary();
     // -999: no connection, before any file.
-    if (result == KIVO_OK || result == KIVO_ERR_NO_CONNECTION)
+    if (result.result == KIVO_OK || result.result == KIVO_ERR_NO_CONNECTION)
         return ReportLinkResult(request.command, request.link, result);
     const std::string &name = names[stop.file];
     return ReportLinkResult(request.command, request.link, result, stop.atBoundary ? name + " (or just after it)" : name);

@@ -9,75 +9,118 @@
 #include <CLI/CLI.hpp>
 
 #include "handheld_list.h"
-#include "put_lists.h"
+#include "put_names.h"
 #include "result_codes.h"
-#include "setting_keys.h"
+#include "setting_table.h"
+#include "tessalink.h"
 
 namespace cli {
+
+using namespace core;
 
 namespace {
 
 constexpr int kMaxPort = std::numeric_limits<uint16_t>::max();
 constexpr int32_t kLabelColumn = 12;
 
-constexpr char kAbout[] = R"text(
-Settings: the mode, the device, the speed, the block sizes and the time-out
-come from the command line, else the environment (TESSALINK_MODE,
-TESSALINK_COM<port> for the device, TESSALINK_BAUD, TESSALINK_SEND_BLOCK,
-TESSALINK_RECV_BLOCK, TESSALINK_TIMEOUT), else the configuration file
-($XDG_CONFIG_HOME/tessalink/config, else ~/.config/tessalink/config; see
-"tessalink config"), else the defaults. The port COM<n> (1 in mode 0, 2 in
-modes 1 and 2) opens the device named; when nothing names one, the tool says
-so rather than guess. "tessalink detect" finds the mode the handheld answers
-in. TESSALINK_TRACE=FILE (or --trace FILE) makes the library append a line for
-each packet, frame and control byte it sends or receives to FILE. What list,
-get, text-recv and backup receive replaces a file only once it has arrived
-whole. On a terminal, a progress line on standard error shows how a transfer
-goes, and what the call waits for when the handheld is silent; Ctrl-C cancels
-it (exit status 130), and a second Ctrl-C ends the tool at once. backup and
-restore end with a summary of the files, bytes and time on standard output.
-"tessalink ui" serves the same as a page in the browser, on this machine
-only: the page's address, with a fresh token, is the first line it prints.
-)text";
+constexpr size_t kAboutColumns = 78;
+
+// What the tool does around its calls, told after the settings.
+constexpr char kAroundTheCalls[] =
+    " \"tessalink detect\" finds the mode the handheld answers "
+    "in. TESSALINK_TRACE=FILE (or --trace FILE) makes the library append a line for "
+    "each packet, frame and control byte it sends or receives to FILE. What list, "
+    "get, text-recv and backup receive replaces a file only once it has arrived "
+    "whole. On a terminal, a progress line on standard error shows how a transfer "
+    "goes, and what the call waits for when the handheld is silent; Ctrl-C cancels "
+    "it (exit status 130), and a second Ctrl-C ends the tool at once. backup and "
+    "restore end with a summary of the files, bytes and time on standard output. "
+    "\"tessalink ui\" serves the same as a page in the browser, on this machine "
+    "only: the page's address, with a fresh token, is the first line it prints.";
+
+// The settings' environment variables, as the settings' table has them.
+std::string SettingVariables()
+{
+    std::string list;
+    for (const Setting &setting : SettingTable())
+        list += (list.empty() ? "" : ", ") +
+                (setting.variable.empty() ? "TESSALINK_COM<port> for the " + setting.key : setting.variable);
+    return list;
+}
+
+// The text broken into lines of at most columns, between words.
+std::string Wrapped(const std::string &text, size_t columns)
+{
+    std::string wrapped, line, word;
+    const auto flush = [&] {
+        if (word.empty())
+            return;
+        if (!line.empty() && line.size() + 1 + word.size() > columns) {
+            wrapped += line + "\n";
+            line.clear();
+        }
+        line += (line.empty() ? "" : " ") + word;
+        word.clear();
+    };
+    for (const char c : text) {
+        if (c == ' ')
+            flush();
+        else
+            word += c;
+    }
+    flush();
+    return wrapped + line;
+}
+
+// What the help says after the subcommands: where the settings come from,
+// and what the tool does around its calls.
+std::string SettingsAbout()
+{
+    return "\n" + Wrapped("Settings: the mode, the device, the speed, the block sizes and the time-out come from "
+                          "the command line, else the environment (" +
+                              SettingVariables() +
+                              "), else the configuration file ($XDG_CONFIG_HOME/tessalink/config, else "
+                              "~/.config/tessalink/config; see \"tessalink config\"), else the defaults. The "
+                              "port COM<n> (1 in mode 0, 2 in modes 1 and 2) opens the device named; when "
+                              "nothing names one, the tool says so rather than guess." +
+                              kAroundTheCalls,
+                          kAboutColumns) +
+           "\n";
+}
 
 // A setting given on the command line, checked as the configuration's value
 // would be, and kept by its key until the environment and the file are added.
-CLI::Option *AddSetting(CLI::App &command, Request &request, const std::string &option,
-                        const std::vector<std::string> &keys, const std::string &description)
+// option: "--" and the key, unless it sets several keys at once.
+CLI::Option *AddSetting(CLI::App &command, Request &request, const std::vector<std::string> &keys,
+                        const std::string &option = "", const std::string &description = "")
 {
+    const Setting &setting = *FindSetting(keys.front());
     return command
         .add_option_function<std::string>(
-            option,
+            option.empty() ? "--" + setting.key : option,
             [&request, keys](const std::string &value) {
                 for (const std::string &key : keys)
                     request.givenSettings[key] = value;
             },
-            description)
+            description.empty() ? setting.description : description)
         ->check(CLI::Validator([keys](std::string &value) { return SettingValueProblem(keys.front(), value); },
-                               "VALUE"));
+                               "VALUE"))
+        ->type_name(setting.valueName);
 }
 
 void AddLinkOptions(CLI::App &command, Request &request)
 {
-    AddSetting(command, request, "--mode", {"mode"}, "Link mode 0, 1 or 2 (default 2)")->type_name("0|1|2");
+    AddSetting(command, request, {"mode"});
     command.add_option("--port", request.link.port, "COM port number (default 1 in mode 0, 2 in modes 1 and 2)")
         ->check(CLI::Range(1, kMaxPort));
-    AddSetting(command, request, "--device", {"device"},
-               "Serial device or pseudo-terminal to open as the port (sets TESSALINK_COM<port>)")
-        ->type_name("PATH");
-    AddSetting(command, request, "--baud", {"baud"}, "Line speed in bit/s (default: the mode's own)")
-        ->type_name("N");
-    AddSetting(command, request, "--block-size", {"send-block", "recv-block"},
-               "Send and receive block size of the packets, 4-8192")
-        ->type_name("N");
-    AddSetting(command, request, "--send-block", {"send-block"}, "Send block size of the packets, 4-8192")
-        ->type_name("N");
-    AddSetting(command, request, "--recv-block", {"recv-block"}, "Receive block size of the packets, 4-8192")
-        ->type_name("N");
-    AddSetting(command, request, "--timeout", {"timeout"},
-               "Give up when the handheld has sent nothing for this many seconds (default: the library's "
-               "own waits, up to six minutes)")
-        ->type_name("SECONDS");
+    AddSetting(command, request, {"device"});
+    AddSetting(command, request, {"baud"});
+    AddSetting(command, request, {"send-block", "recv-block"}, "--block-size",
+               "Send and receive block size of the packets, " + std::to_string(KIVO_BLOCK_SIZE_MIN) + "-" +
+                   std::to_string(KIVO_BLOCK_SIZE_MAX));
+    AddSetting(command, request, {"send-block"});
+    AddSetting(command, request, {"recv-block"});
+    AddSetting(command, request, {"timeout"});
     command.add_option("--trace", request.link.traceFile,
                        "Append the library's trace of the conversation (each packet, frame and control "
                        "byte, decoded) to FILE (sets TESSALINK_TRACE)")
@@ -164,7 +207,7 @@ void AddCommands(CLI::App &app, Request &request)
     CLI::App *ui = AddLinkCommand(app, request, "ui",
                                   "Serve the handheld's files as a page in the browser, on this machine only");
     ui->add_option("--listen", request.listen,
-                   "Address and port to serve on (default 127.0.0.1:8765; port 0: any free one); another "
+                   "Address and port to serve on (default " + core::DefaultPageAddress() + "; port 0: any free one); another "
                    "than this machine's own loopback lets other machines reach the page")
         ->type_name("HOST:PORT");
     ui->add_flag("--no-browser", request.noBrowser, "Print the page's address, but open no browser");
@@ -214,9 +257,7 @@ void CheckRequest(const CLI::App &command, Request &request)
     if (request.command == "config") {
         request.configAction = command.get_subcommands().front()->get_name();
         if (request.configAction != "list" && !IsSettingKey(request.configKey))
-            throw CLI::ValidationError("config " + request.configAction,
-                                       "unknown setting \"" + request.configKey + "\" (the settings: " +
-                                           SettingKeyList() + ")");
+            throw CLI::ValidationError("config " + request.configAction, UnknownSettingProblem(request.configKey));
         if (request.configAction == "set") {
             const std::string problem = SettingValueProblem(request.configKey, request.configValue);
             if (!problem.empty())
@@ -272,7 +313,7 @@ ParseOutcome ParseCommandLine(int argc, const char *const argv[])
     app.set_version_flag("--version", std::string("tessalink ") + TESSALINK_VERSION,
                          "Print the version of the tool and its library and exit");
     app.require_subcommand(1);
-    app.footer(std::string(kAbout) + "\n" + ExitStatusHelp());
+    app.footer(SettingsAbout() + "\n" + ExitStatusHelp());
     AddCommands(app, outcome.request);
     // "tessalink help [SUBCOMMAND]" is "tessalink [SUBCOMMAND] --help".
     std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -286,6 +327,8 @@ ParseOutcome ParseCommandLine(int argc, const char *const argv[])
         outcome.exitStatus = kExitUsage;
         return outcome;
     }
+    // CLI11's parse of a vector takes the arguments last first (it pops them
+    // off the back), unlike its parse of argc and argv.
     std::reverse(arguments.begin(), arguments.end());
     try {
         app.parse(arguments);

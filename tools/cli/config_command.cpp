@@ -3,10 +3,12 @@
 #include <cstdio>
 
 #include "result_codes.h"
-#include "setting_keys.h"
+#include "setting_table.h"
 #include "user_config.h"
 
 namespace cli {
+
+using namespace core;
 
 int RunConfigCommand(const Request &request)
 {
@@ -17,10 +19,10 @@ int RunConfigCommand(const Request &request)
     if (!malformed.empty())
         return ReportFailure(command, malformed, kExitUsage);
     if (request.configAction == "list") {
-        for (const std::string &key : SettingKeys()) {
-            const auto found = config.values.find(key);
+        for (const Setting &setting : SettingTable()) {
+            const auto found = config.values.find(setting.key);
             if (found != config.values.end())
-                std::printf("%s = %s\n", key.c_str(), found->second.c_str());
+                std::printf("%s = %s\n", setting.key.c_str(), found->second.c_str());
         }
         return kExitSuccess;
     }

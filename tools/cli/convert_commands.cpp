@@ -13,6 +13,8 @@
 
 namespace cli {
 
+using namespace core;
+
 namespace {
 
 constexpr size_t kPlainLayoutFactor = 3;

@@ -3,34 +3,36 @@
 #include <cstdio>
 
 #include "link_settings.h"
-#include "link_window.h"
 #include "result_codes.h"
 #include "setting_layers.h"
 #include "staged_output.h"
+#include "terminal_call.h"
 #include "tessalink.h"
 
 namespace cli {
+
+using namespace core;
 
 namespace {
 
 struct Attempt {
     std::string problem;  // the settings could not be used: why
     LinkSettings link;
-    int32_t result = KIVO_ERR_NO_CONNECTION;
+    CallResult call{KIVO_ERR_NO_CONNECTION, {}, 0};
 };
 
 Attempt TryMode(const Request &parsed, const UserConfig &config, int mode)
 {
     Attempt attempt;
-    Request request = parsed;
-    request.givenSettings["mode"] = std::to_string(mode);
-    const SettingsOutcome settings = ResolveLinkSettings(request, config);
-    attempt.link = request.link;
+    GivenSettings given = parsed.givenSettings;
+    given["mode"] = std::to_string(mode);
+    attempt.link = parsed.link;
+    const SettingsOutcome settings = ResolveLinkSettings(given, config, attempt.link);
     if (!settings.problem.empty()) {
         attempt.problem = settings.problem;
         return attempt;
     }
-    if (request.givenSettings.count("timeout") == 0)
+    if (given.count("timeout") == 0)
         attempt.link.timeoutSeconds = kDetectLimitSeconds;
     attempt.problem = ApplyLinkSettings(attempt.link);
     if (!attempt.problem.empty())
@@ -39,9 +41,11 @@ Attempt TryMode(const Request &parsed, const UserConfig &config, int mode)
     attempt.problem = list.Create();
     if (!attempt.problem.empty())
         return attempt;
-    LinkWindow::SetWaitPolicy({"", attempt.link.timeoutSeconds});
-    LinkWindow window(0, false);
-    attempt.result = KIVO_LinkFileList(list.StagePath().c_str(), "", window.Handle());
+    // Quiet: no line is drawn, and no wait is told while each mode has its try.
+    TerminalLine quiet(false);
+    attempt.call = RunWithWindow({"", attempt.link.timeoutSeconds, ""}, 0, quiet, [&](KIVO_HWND window) {
+        return KIVO_LinkFileList(list.StagePath().c_str(), "", window);
+    });
     return attempt;
 }
 
@@ -57,12 +61,13 @@ int RunDetect(const Request &request, UserConfig &config)
             continue;
         }
         devices.push_back(attempt.link.device);
-        if (attempt.result != KIVO_OK) {
-            const bool silent = attempt.result == KIVO_CANCELLED && LinkWindow::LastCall().timedOut;
+        const int32_t result = attempt.call.result;
+        if (result != KIVO_OK) {
+            const bool silent = result == KIVO_CANCELLED && attempt.call.watch.timedOut;
             std::fprintf(stderr, "mode %d on %s: %s\n", mode, attempt.link.device.c_str(),
                          silent ? ("no answer in " + std::to_string(static_cast<int>(attempt.link.timeoutSeconds)) +
                                    " s").c_str()
-                                : WhatHappened(attempt.result).c_str());
+                                : WhatHappened(result).c_str());
             continue;
         }
         std::printf("the handheld answers in mode %d on %s\n", mode, attempt.link.device.c_str());

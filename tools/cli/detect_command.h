@@ -15,7 +15,7 @@ constexpr double kDetectLimitSeconds = 3;
 
 // request: as parsed, before the settings are taken together (each mode is
 // taken with the device of its own port).
-int RunDetect(const Request &request, UserConfig &config);
+int RunDetect(const Request &request, core::UserConfig &config);
 
 }  // namespace cli
 

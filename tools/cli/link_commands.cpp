@@ -7,33 +7,32 @@
 
 #include "backup_commands.h"
 #include "detect_command.h"
-#include "setting_layers.h"
-#include "user_config.h"
-#include "cancel_signal.h"
-#include "link_report.h"
+#include "link_calls.h"
 #include "link_settings.h"
-#include "link_window.h"
 #include "local_io.h"
-#include "put_calls.h"
-#include "put_lists.h"
+#include "put_names.h"
 #include "result_codes.h"
+#include "setting_layers.h"
 #include "staged_output.h"
+#include "terminal_call.h"
 #include "tessalink.h"
+#include "user_config.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace cli {
 
+using namespace core;
+
 namespace {
 
-using LinkCall = std::function<int32_t(KIVO_HWND)>;
 // An export that stores what it receives into the file path.
 using StoringCall = std::function<int32_t(const char *path, KIVO_HWND)>;
 
-int Report(const Request &request, int32_t result)
+int Report(const Request &request, const CallResult &call)
 {
-    return ReportLinkResult(request.command, request.link, result, "", request.handheldName);
+    return ReportLinkResult(request.command, request.link, call, "", request.handheldName);
 }
 
 // The application text's end mark 0x1A stays in a file; a terminal would
@@ -47,13 +46,9 @@ void DropEndMarkForTerminal(const Request &request, const std::string &stage)
         static_cast<void>(::truncate(stage.c_str(), static_cast<off_t>(size)));
 }
 
-int32_t CallWithWindow(const LinkCall &call, uint64_t knownTotal)
+CallResult CallWithWindow(const Request &request, const LinkCall &call, uint64_t knownTotal)
 {
-    InstallCancelHandler();
-    LinkWindow window(knownTotal, LinkWindow::StandardErrorIsTerminal());
-    const int32_t result = call(window.Handle());
-    window.Finish();
-    return result;
+    return CallOnTerminal(request.link, knownTotal, "", call);
 }
 
 int RunStoring(const Request &request, const StoringCall &call)
@@ -62,9 +57,9 @@ int RunStoring(const Request &request, const StoringCall &call)
     const std::string problem = output.Create();
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
-    const int32_t result =
-        CallWithWindow([&](KIVO_HWND window) { return call(output.StagePath().c_str(), window); }, 0);
-    if (result != KIVO_OK)
+    const CallResult result =
+        CallWithWindow(request, [&](KIVO_HWND window) { return call(output.StagePath().c_str(), window); }, 0);
+    if (result.result != KIVO_OK)
         return Report(request, result);
     DropEndMarkForTerminal(request, output.StagePath());
     const std::string stored = output.Commit();
@@ -93,8 +88,8 @@ int RunPut(const Request &request)
         return ReportFileFailure(request.command, problem);
     const uint64_t totalSize = std::accumulate(sizes.begin(), sizes.end(), uint64_t{0});
     const bool several = request.localFiles.size() > 1;
-    const int32_t result = CallWithWindow(
-        [&](KIVO_HWND window) { return several ? PutSeveral(request, window) : PutOne(request, window); },
+    const CallResult result = CallWithWindow(
+        request, [&](KIVO_HWND window) { return several ? PutSeveral(request, window) : PutOne(request, window); },
         totalSize);
     return Report(request, result);
 }
@@ -104,9 +99,9 @@ int RunPut(const Request &request)
 int RunDelete(const Request &request)
 {
     for (const std::string &name : request.handheldNames) {
-        const int32_t result =
-            CallWithWindow([&](KIVO_HWND window) { return KIVO_LinkDelFile(name.c_str(), window); }, 0);
-        if (result != KIVO_OK)
+        const CallResult result =
+            CallWithWindow(request, [&](KIVO_HWND window) { return KIVO_LinkDelFile(name.c_str(), window); }, 0);
+        if (result.result != KIVO_OK)
             return ReportLinkResult(request.command, request.link, result,
                                     request.handheldNames.size() > 1 ? name : "", name);
     }
@@ -115,7 +110,7 @@ int RunDelete(const Request &request)
 
 int RunPlain(const Request &request, const LinkCall &call)
 {
-    return Report(request, CallWithWindow(call, 0));
+    return Report(request, CallWithWindow(request, call, 0));
 }
 
 // The file is checked first, so that a failure names it.
@@ -126,6 +121,7 @@ int RunTextSend(const Request &request)
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
     return Report(request, CallWithWindow(
+                               request,
                                [&](KIVO_HWND window) { return KIVO_AppTextSend(request.localPath.c_str(), window); },
                                sizes.front()));
 }
@@ -174,14 +170,6 @@ bool ChooseLocalFileInDirectory(Request &request)
 
 }  // namespace
 
-std::string WhereAwaited(const LinkSettings &link)
-{
-    std::string where = "mode " + std::to_string(link.mode) + ", " + link.device;
-    if (link.baud != 0)
-        where += ", " + std::to_string(link.baud) + " bit/s";
-    return where;
-}
-
 bool IsLinkCommand(const std::string &command)
 {
     return Commands().count(command) != 0 || command == "detect";
@@ -196,7 +184,7 @@ int RunLinkCommand(Request request)
         return ReportFailure(request.command, malformed, kExitUsage);
     if (request.command == "detect")
         return RunDetect(request, config);
-    const SettingsOutcome settings = ResolveLinkSettings(request, config);
+    const SettingsOutcome settings = ResolveLinkSettings(request.givenSettings, config, request.link);
     if (!settings.problem.empty())
         return ReportFailure(request.command, settings.problem, settings.exitStatus);
     if (request.variant == 2 && request.link.mode != 2)
@@ -206,7 +194,6 @@ int RunLinkCommand(Request request)
     const std::string problem = ApplyLinkSettings(request.link);
     if (!problem.empty())
         return ReportFailure(request.command, problem, kExitUsage);
-    LinkWindow::SetWaitPolicy({WhereAwaited(request.link), request.link.timeoutSeconds});
     return Commands().at(request.command)(request);
 }
 

@@ -86,7 +86,7 @@ std::string ProgressLine(const ProgressState &state, unsigned columns)
     return line;
 }
 
-std::string JobSummary(size_t filesDone, size_t filesPlanned, uint64_t bytes, double seconds)
+std::string FilesSummary(size_t filesDone, size_t filesPlanned, uint64_t bytes, double seconds)
 {
     std::string text = std::to_string(filesDone);
     if (filesDone != filesPlanned)

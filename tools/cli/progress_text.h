@@ -26,9 +26,9 @@ std::string ByteCount(uint64_t bytes);
 // and the time left; or what the call waits for while it waits.
 std::string ProgressLine(const ProgressState &state, unsigned columns);
 
-// The end of a job of several files: "3 files, 68.4 KiB (70013 bytes) in
+// The end of a backup or restore: "3 files, 68.4 KiB (70013 bytes) in
 // 2.3 s", or "1 of 3 files, ..." when it stopped early.
-std::string JobSummary(size_t filesDone, size_t filesPlanned, uint64_t bytes, double seconds);
+std::string FilesSummary(size_t filesDone, size_t filesPlanned, uint64_t bytes, double seconds);
 
 }  // namespace cli
 

@@ -3,37 +3,23 @@
 #define TESSALINK_CLI_REQUEST_H
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
+#include "link_settings.h"
+#include "page_address.h"
+#include "setting_layers.h"
+
 namespace cli {
-
-// The connection a link subcommand uses, once the command line, the
-// environment and the configuration file have been taken together. Zero in
-// port, baud, the block sizes and the time-out means "not given".
-struct LinkSettings {
-    int mode = 2;
-    int port = 0;
-    std::string device;  // "": none named
-    int32_t baud = 0;
-    int32_t sendBlock = 0;
-    int32_t recvBlock = 0;
-    double timeoutSeconds = 0;
-    // --trace: the library's trace file for this run ("": TESSALINK_TRACE as
-    // the environment has it).
-    std::string traceFile;
-
-    // The given port, else the mode's usual one: 1 in mode 0, 2 in modes 1 and 2.
-    int EffectivePort() const;
-};
 
 struct Request {
     std::string command;
-    LinkSettings link;
-    // The settings as the command line gave them, by configuration key
-    // ("mode", "device"...), before the environment and the file are added.
-    std::map<std::string, std::string> givenSettings;
+    // --port and --trace as given; the rest once the settings are taken
+    // together.
+    core::LinkSettings link;
+    // The settings as the command line gave them, before the environment and
+    // the file are added.
+    core::GivenSettings givenSettings;
 
     // config: the action (set, get, unset, list), its key and value
     std::string configAction;
@@ -64,7 +50,7 @@ struct Request {
     int variant = 1;  // put, restore
 
     // ui: the address the page is served on, and whether to open a browser
-    std::string listen = "127.0.0.1:8765";
+    std::string listen = core::DefaultPageAddress();
     bool noBrowser = false;
 
     // conversions ("-" is standard input or output)

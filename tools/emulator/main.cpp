@@ -19,7 +19,8 @@
 #include "directory_file_store.h"
 #include "emulator.h"
 #include "handheld/unannounced_text.h"
-#include "link/mode_defaults.h"
+#include "mode_defaults.h"
+#include "tessalink.h"
 #include "platform/posix_port_device.h"
 #include "host_files.h"
 #include "line_device.h"
@@ -258,9 +259,9 @@ int main(int argc, char **argv)
         return 2;
     }
     if (com == 0)
-        com = kModeDefaults[settings.mode].port;
+        com = core::DefaultsOfMode(settings.mode).port;
     if (baud == 0)
-        baud = static_cast<unsigned>(kModeDefaults[settings.mode].baud);
+        baud = static_cast<unsigned>(core::DefaultsOfMode(settings.mode).baud);
     settings.lineBaud = baud;
 
     if (directory.empty()) {

@@ -5,16 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "json_text.h"
-#include "link_commands.h"
-#include "link_settings.h"
+#include "page_progress.h"
 
 namespace ui {
-
-using cli::ApplyLinkSettings;
-using cli::LinkSettings;
-using cli::WaitPolicy;
-using cli::WhereAwaited;
-
 
 namespace {
 
@@ -30,11 +23,6 @@ nlohmann::json JobObject(const JobInfo &job)
 
 }  // namespace
 
-std::string JobJson(const JobInfo &job)
-{
-    return JsonText(JobObject(job));
-}
-
 JobTicket::JobTicket(LinkWorker &worker, JobInfo info) : m_worker(worker), m_info(std::move(info))
 {
 }
@@ -44,36 +32,36 @@ JobTicket::~JobTicket()
     m_worker.Release(*this);
 }
 
-CallOutcome JobTicket::Run(const LinkSettings &link, uint64_t knownTotal,
+CallOutcome JobTicket::Run(const core::LinkSettings &link, uint64_t knownTotal,
                            const std::function<int32_t(KIVO_HWND)> &call)
 {
-    const WaitPolicy policy{WhereAwaited(link), link.timeoutSeconds};
-    JobWindow window(m_cancel, policy, knownTotal, [this](const JobProgress &progress) {
-        m_worker.Progressed(progress);
-    });
+    PageProgress progress([this](const core::CallProgress &news) { m_worker.Progressed(news); });
+    core::CallWindow window({core::WhereAwaited(link), link.timeoutSeconds, ""}, knownTotal,
+                            [this] { return m_cancel.load(); }, progress);
     CallOutcome outcome;
     if (Cancelled()) {
         outcome.result = KIVO_CANCELLED;
         return outcome;
     }
     outcome.result = m_worker.RunOnLinkThread([&] {
-        if (!ApplyLinkSettings(link).empty())
+        if (!core::ApplyLinkSettings(link).empty())
             return static_cast<int32_t>(KIVO_ERR_NO_CONNECTION);
         return call(window.Handle());
     });
     outcome.watch = window.Watch();
-    window.Flush();
+    outcome.bytes = window.Progress().bytes;
+    progress.Flush(window.Progress());
     return outcome;
 }
 
-void JobTicket::Finish(int32_t code, const std::string &message, const std::string &hint)
+void JobTicket::Finish(int32_t code, const std::string &message, const std::string &hint, bool timedOut)
 {
-    m_finished = true;
     m_worker.m_events.Publish("result", JsonText({{"job", m_info.id},
-                                              {"kind", m_info.kind},
-                                              {"code", code},
-                                              {"message", message},
-                                              {"hint", hint}}));
+                                                  {"kind", m_info.kind},
+                                                  {"code", code},
+                                                  {"timedOut", timedOut},
+                                                  {"message", message},
+                                                  {"hint", hint}}));
 }
 
 LinkWorker::LinkWorker(EventHub &events) : m_events(events), m_thread([this] { LinkThread(); })
@@ -143,7 +131,7 @@ std::string LinkWorker::StateJson()
     return JsonText({{"busy", job.has_value()}, {"job", job ? JobObject(*job) : nlohmann::json(nullptr)}});
 }
 
-void LinkWorker::Progressed(const JobProgress &progress)
+void LinkWorker::Progressed(const core::CallProgress &progress)
 {
     bool waitingChanged = false;
     uint64_t id = 0;

@@ -15,9 +15,9 @@
 #include <string>
 #include <thread>
 
+#include "call_window.h"
 #include "event_hub.h"
-#include "job_window.h"
-#include "request.h"
+#include "link_settings.h"
 #include "tessalink.h"
 
 namespace ui {
@@ -26,14 +26,15 @@ struct JobInfo {
     uint64_t id = 0;
     std::string kind;  // "list", "get", "put", "delete", "release", "backup", ...
     std::string name;  // the file it is about (UTF-8), if one
-    JobProgress progress;
+    core::CallProgress progress;
 };
 
 // How a call ended, and what its window saw: what the words of a failure
 // are made from.
 struct CallOutcome {
     int32_t result = KIVO_OK;
-    cli::CallWatch watch;
+    core::CallWatch watch;
+    uint64_t bytes = 0;  // the bytes the call moved
 };
 
 class LinkWorker;
@@ -52,10 +53,11 @@ public:
     // Applies link (on the link thread) and runs call there with the job's
     // window; waits for it. knownTotal: the bytes of the whole call, when
     // known better than each message; 0 otherwise.
-    CallOutcome Run(const cli::LinkSettings &link, uint64_t knownTotal, const std::function<int32_t(KIVO_HWND)> &call);
+    CallOutcome Run(const core::LinkSettings &link, uint64_t knownTotal, const std::function<int32_t(KIVO_HWND)> &call);
 
-    // Tells the page how the job ended: code and words ("" for success).
-    void Finish(int32_t code, const std::string &message, const std::string &hint);
+    // Tells the pages how the job ended: code and words ("" for success);
+    // timedOut: a cancel (999) that the settings' time-out made.
+    void Finish(int32_t code, const std::string &message, const std::string &hint, bool timedOut = false);
 
 private:
     friend class LinkWorker;
@@ -64,7 +66,6 @@ private:
     LinkWorker &m_worker;
     JobInfo m_info;
     std::atomic<bool> m_cancel{false};
-    bool m_finished = false;
 };
 
 class LinkWorker {
@@ -92,7 +93,7 @@ public:
 private:
     friend class JobTicket;
     void Release(JobTicket &ticket);
-    void Progressed(const JobProgress &progress);
+    void Progressed(const core::CallProgress &progress);
     int32_t RunOnLinkThread(const std::function<int32_t()> &call);
     void LinkThread();
 
@@ -108,9 +109,6 @@ private:
     std::optional<int32_t> m_callResult;
     std::thread m_thread;
 };
-
-// A job as JSON: {"id", "kind", "name", "bytes", "total", "waiting"}.
-std::string JobJson(const JobInfo &job);
 
 }  // namespace ui
 

@@ -34,7 +34,7 @@ std::string ParseListenAddress(const std::string &text, ListenAddress &address)
 {
     const size_t colon = text.rfind(':');
     if (colon == std::string::npos)
-        return "give HOST:PORT, e.g. 127.0.0.1:8765";
+        return "give HOST:PORT, e.g. " + core::DefaultPageAddress();
     std::string host = text.substr(0, colon);
     const std::string port = text.substr(colon + 1);
     if (host.size() >= 2 && host.front() == '[' && host.back() == ']')

@@ -5,13 +5,13 @@
 
 #include <string>
 
+#include "page_address.h"
+
 namespace ui {
 
-constexpr int kDefaultUiPort = 8765;
-
 struct ListenAddress {
-    std::string host = "127.0.0.1";  // an IPv6 address without its brackets
-    int port = kDefaultUiPort;       // 0: any free port
+    std::string host = core::kDefaultPageHost;  // an IPv6 address without its brackets
+    int port = core::kDefaultPagePort;          // 0: any free port
 
     bool IsLoopback() const;
     // "127.0.0.1:8765", "[::1]:8765": as a URL and a Host header write it.

@@ -14,8 +14,8 @@
 #include <httplib.h>
 
 #include "access_token.h"
-#include "private_directory.h"
 #include "result_codes.h"
+#include "temporary_place.h"
 #include "ui_server.h"
 #include "user_config.h"
 
@@ -23,17 +23,12 @@ extern char **environ;
 
 namespace ui {
 
-using cli::LoadUserConfig;
-using cli::ReportFailure;
-using cli::ReportFileFailure;
-using cli::Request;
-using cli::UserConfig;
-using cli::UserConfigPath;
-using cli::kExitCannotListen;
-using cli::kExitSuccess;
-using cli::kExitUnexpectedResult;
-using cli::kExitUsage;
-
+using core::kExitCannotListen;
+using core::kExitSuccess;
+using core::kExitUnexpectedResult;
+using core::kExitUsage;
+using core::ReportFailure;
+using core::ReportFileFailure;
 
 namespace {
 
@@ -76,15 +71,15 @@ sigset_t StopSignals()
 
 }  // namespace
 
-int RunUi(const Request &request)
+int RunUi(const UiOptions &options)
 {
     ListenAddress address;
-    std::string problem = ParseListenAddress(request.listen, address);
+    std::string problem = ParseListenAddress(options.listen, address);
     if (!problem.empty())
-        return ReportFailure("ui", "--listen " + request.listen + ": " + problem, kExitUsage);
-    UserConfig config;
-    config.path = UserConfigPath();
-    problem = LoadUserConfig(config);
+        return ReportFailure("ui", "--listen " + options.listen + ": " + problem, kExitUsage);
+    core::UserConfig config;
+    config.path = core::UserConfigPath();
+    problem = core::LoadUserConfig(config);
     if (!problem.empty())
         return ReportFailure("ui", problem, kExitUsage);
     const std::string token = NewAccessToken();
@@ -95,10 +90,11 @@ int RunUi(const Request &request)
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::signal(SIGPIPE, SIG_IGN);
 
-    PrivateDirectory work(TemporaryDirectoryRoot(), "tessalink-ui-");
-    if (work.Path().empty())
-        return ReportFileFailure("ui", "cannot make a private directory in " + TemporaryDirectoryRoot());
-    UiSettings settings(request, config, TessalinkEnvironment());
+    core::TemporaryDirectory work;
+    problem = work.Create(core::TemporaryRoot());
+    if (!problem.empty())
+        return ReportFileFailure("ui", problem);
+    UiSettings settings(options.given, options.link, config, TessalinkEnvironment());
     EventHub events;
     LinkWorker worker(events);
     httplib::Server server;
@@ -145,7 +141,7 @@ int RunUi(const Request &request)
         std::fprintf(stderr, "tessalink ui: %s (the page's settings can name it too)\n", view.problem.c_str());
     std::fprintf(stderr, "tessalink ui: serving the page; Ctrl-C stops\n");
 
-    if (!request.noBrowser)
+    if (!options.noBrowser)
         OpenBrowser(url, work.Path());
     int signal = 0;
     sigwait(&signals, &signal);

@@ -4,11 +4,23 @@
 #ifndef TESSALINK_UI_UI_COMMAND_H
 #define TESSALINK_UI_UI_COMMAND_H
 
-#include "request.h"
+#include <string>
+
+#include "link_settings.h"
+#include "page_address.h"
+#include "setting_layers.h"
 
 namespace ui {
 
-int RunUi(const cli::Request &request);
+// What the command line gives `tessalink ui`.
+struct UiOptions {
+    std::string listen = core::DefaultPageAddress();  // HOST:PORT
+    bool noBrowser = false;
+    core::GivenSettings given;  // the settings, by key
+    core::LinkSettings link;    // besides them: the port, the trace file
+};
+
+int RunUi(const UiOptions &options);
 
 }  // namespace ui
 

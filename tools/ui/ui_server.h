@@ -9,6 +9,7 @@
 #include "event_hub.h"
 #include "link_worker.h"
 #include "request_guard.h"
+#include "tessalink.h"
 #include "ui_settings.h"
 
 namespace httplib {
@@ -19,9 +20,8 @@ struct Response;
 
 namespace ui {
 
-// The largest file the handheld's transfers carry: sizes travel as 32-bit
-// signed numbers.
-constexpr uint64_t kHandheldFileBound = 0x7FFFFFFF;
+// The largest file the handheld's transfers carry.
+constexpr uint64_t kHandheldFileBound = KIVO_FILE_SIZE_MAX;
 
 struct UiContext {
     UiSettings &settings;

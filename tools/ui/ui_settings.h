@@ -9,22 +9,25 @@
 #include <mutex>
 #include <string>
 
-#include "request.h"
+#include "link_settings.h"
+#include "setting_layers.h"
 #include "user_config.h"
 
 namespace ui {
 
 struct SettingsView {
-    cli::LinkSettings link;
+    core::LinkSettings link;
     std::string problem;                        // "": usable
     std::map<std::string, std::string> values;  // by key; "" for the default
 };
 
 class UiSettings {
 public:
-    // request: the command line's; environment: TESSALINK_* as the process
-    // had it at the start.
-    UiSettings(const cli::Request &request, cli::UserConfig config, std::map<std::string, std::string> environment);
+    // given: the command line's settings; link: what it gave besides them
+    // (the port, the trace file); environment: TESSALINK_* as the process had
+    // it at the start.
+    UiSettings(core::GivenSettings given, core::LinkSettings link, core::UserConfig config,
+               std::map<std::string, std::string> environment);
 
     SettingsView Current();
 
@@ -34,11 +37,10 @@ public:
     std::string Update(const std::map<std::string, std::string> &changes);
 
 private:
-    SettingsView ResolveLocked();
-
     std::mutex m_lock;
-    cli::Request m_request;
-    cli::UserConfig m_config;
+    core::GivenSettings m_given;
+    core::LinkSettings m_link;
+    core::UserConfig m_config;
     std::map<std::string, std::string> m_environment;
 };
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "command_line.h"
-#include "launcher/case_name.h"
+#include "support/case_name.h"
 #include "link_settings.h"
 #include "result_codes.h"
 #include "setting_layers.h"
@@ -30,7 +30,8 @@ cli::ParseOutcome ParseResolved(std::vector<std::string> words)
     words.insert(words.end(), {"--device", "/dev/pts/77"});
     cli::ParseOutcome outcome = Parse(words);
     if (outcome.run) {
-        const cli::SettingsOutcome settings = cli::ResolveLinkSettings(outcome.request, cli::UserConfig());
+        const core::SettingsOutcome settings =
+            core::ResolveLinkSettings(outcome.request.givenSettings, core::UserConfig(), outcome.request.link);
         EXPECT_EQ(settings.problem, "");
     }
     return outcome;
@@ -49,7 +50,7 @@ TEST_P(WrongUsage, IsRefusedWithTheUsageStatus)
 {
     const cli::ParseOutcome outcome = Parse(GetParam().words);
     EXPECT_FALSE(outcome.run);
-    EXPECT_EQ(outcome.exitStatus, cli::kExitUsage);
+    EXPECT_EQ(outcome.exitStatus, core::kExitUsage);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -96,7 +97,7 @@ TEST(CommandLine, HelpIsNoError)
          {std::vector<std::string>{"--help"}, std::vector<std::string>{"put", "--help"}}) {
         const cli::ParseOutcome outcome = Parse(words);
         EXPECT_FALSE(outcome.run);
-        EXPECT_EQ(outcome.exitStatus, cli::kExitSuccess);
+        EXPECT_EQ(outcome.exitStatus, core::kExitSuccess);
     }
 }
 
@@ -134,8 +135,8 @@ TEST_P(LinkPort, DeviceSetsTheVariableOfThatPort)
     const cli::ParseOutcome outcome = ParseResolved(c.words);
     ASSERT_TRUE(outcome.run);
     for (int port = 1; port <= 8; ++port)
-        ::unsetenv(cli::PortDeviceVariable(port).c_str());
-    ASSERT_EQ(cli::ApplyLinkSettings(outcome.request.link), "");
+        ::unsetenv(core::PortDeviceVariable(port).c_str());
+    ASSERT_EQ(core::ApplyLinkSettings(outcome.request.link), "");
     for (int port = 1; port <= 8; ++port) {
         const char *value = std::getenv(("TESSALINK_COM" + std::to_string(port)).c_str());
         if (port == c.port) {

@@ -72,13 +72,13 @@ TEST(ProgressText, LabelComesFirstAndTheBarNarrowsForIt)
     EXPECT_EQ(ProgressLine(state, 60), std::string(59, 'L'));
 }
 
-TEST(ProgressText, JobSummary)
+TEST(ProgressText, FilesSummary)
 {
-    EXPECT_EQ(cli::JobSummary(3, 3, 70013, 2.34), "3 files, 68.4 KiB (70013 bytes) in 2.3 s");
-    EXPECT_EQ(cli::JobSummary(1, 1, 6, 0.5), "1 file, 6 B in 0.5 s");
-    EXPECT_EQ(cli::JobSummary(0, 0, 0, 0), "0 files, 0 B in 0.0 s");
-    EXPECT_EQ(cli::JobSummary(1, 3, 2048, 1), "1 of 3 files, 2.0 KiB (2048 bytes) in 1.0 s");
-    EXPECT_EQ(cli::JobSummary(0, 1, 0, 0.04), "0 of 1 file, 0 B in 0.0 s");
+    EXPECT_EQ(cli::FilesSummary(3, 3, 70013, 2.34), "3 files, 68.4 KiB (70013 bytes) in 2.3 s");
+    EXPECT_EQ(cli::FilesSummary(1, 1, 6, 0.5), "1 file, 6 B in 0.5 s");
+    EXPECT_EQ(cli::FilesSummary(0, 0, 0, 0), "0 files, 0 B in 0.0 s");
+    EXPECT_EQ(cli::FilesSummary(1, 3, 2048, 1), "1 of 3 files, 2.0 KiB (2048 bytes) in 1.0 s");
+    EXPECT_EQ(cli::FilesSummary(0, 1, 0, 0.04), "0 of 1 file, 0 B in 0.0 s");
 }
 
 TEST(ProgressText, NeverReachesTheLastColumn)

@@ -3,8 +3,8 @@
 
 #include <ostream>
 
-#include "launcher/case_name.h"
-#include "run_tool.h"
+#include "support/case_name.h"
+#include "support/run_tool.h"
 #include "support/temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "help_page.h"
-#include "launcher/case_name.h"
+#include "support/case_name.h"
 
 namespace {
 

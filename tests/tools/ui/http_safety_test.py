@@ -175,6 +175,7 @@ def test_names_the_handheld_could_not_take_are_refused_before_the_port_opens(ser
         response, data = server.request(method, "/api/files/" + name, body=b"x" if method == "PUT" else None)
         assert response.status == 400, (method, name, data)
         assert json.loads(data)["code"] is None
+        assert "job" not in json.loads(data), "refused before any job began"
     assert server.handheld_contacts() == before
     assert sorted(p.name for p in server.files.iterdir()) == ["A.TXT", "BIG.BIN"]
 
@@ -265,7 +266,9 @@ def test_an_upload_cancelled_while_it_arrives_leaves_no_file(server):
     status, body = server.json("POST", "/api/cancel")
     assert status == 200 and body["cancelled"] is True
     response = connection.getresponse()
-    assert response.status == 502 and json.loads(response.read())["code"] == 999
+    answer = json.loads(response.read())
+    assert response.status == 502 and answer["code"] == 999
+    assert isinstance(answer["job"], int), "the answer names the job its result event ended"
     connection.close()
     wait_for("the temporary files gone", lambda: len(server.temporary_files()) == 1)
     assert not (server.files / "SLOW.BIN").exists()

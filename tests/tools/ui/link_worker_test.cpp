@@ -24,9 +24,9 @@ int32_t WaitForCancel(KIVO_HWND window, std::atomic<bool> &started, std::thread:
     return KIVO_CANCELLED;
 }
 
-cli::LinkSettings SomeLink()
+core::LinkSettings SomeLink()
 {
-    cli::LinkSettings link;
+    core::LinkSettings link;
     link.mode = 2;
     link.device = "/nonexistent/tty";
     return link;

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "private_directory.h"
+#include "temporary_place.h"
 #include "zip_files.h"
 
 namespace ui {
@@ -47,7 +47,9 @@ void MakeZip(const std::string &path, const std::vector<std::pair<std::string, s
 
 class ZipFiles : public ::testing::Test {
 protected:
-    PrivateDirectory m_work{TemporaryDirectoryRoot(), "tessalink-zip-test-"};
+    ZipFiles() { m_work.Create(core::TemporaryRoot()); }
+
+    core::TemporaryDirectory m_work;
 
     std::string Path(const std::string &name) const { return m_work.FilePath(name); }
     size_t FilesIn(const std::string &directory) const

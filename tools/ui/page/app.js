@@ -13,8 +13,12 @@ class RequestFailure extends Error {
     this.status = status;
     this.code = body.code ?? null;
     this.hint = body.hint || '';
+    this.job = body.job ?? null;
   }
 }
+
+// The library's result for a cancelled call (KIVO_CANCELLED).
+const CANCELLED = 999;
 
 // The next step for the refusals whose answer carries none.
 const STATUS_WORDS = {
@@ -36,6 +40,7 @@ async function failureOf(response) {
     error: body.error || error,
     code: body.code,
     hint: body.hint || hint,
+    job: body.job,
   });
 }
 
@@ -122,8 +127,9 @@ function showFailure(action, failure) {
   showMessage(`${action} failed: ${failure.message}`, failure.hint, true);
 }
 
-// Whether the events arrive: a link call that failed (502) is then told by
-// the job panel, from the job's result, and not a second time here.
+// Whether the events arrive. How a job ended reaches the page on one
+// channel, the job's result event, which the job panel shows; an answer that
+// names the job it ended is then not told a second time here.
 let eventsOpen = false;
 
 // run(ACTION, WORK): runs an action of the page; a failure is said in the
@@ -134,7 +140,7 @@ async function run(action, work) {
   } catch (failure) {
     if (!(failure instanceof RequestFailure))
       throw failure;
-    if (failure.status === 502 && eventsOpen)
+    if (failure.job !== null && eventsOpen)
       $('message').hidden = true;
     else
       showFailure(action, failure);
@@ -288,7 +294,7 @@ function showProgress({ job: id, bytes, total }) {
 
 // The end of a job: done, or its failure in the tool's words with the next
 // step. A quiet list shows only a failure.
-function showResult({ job: id, kind, code, message, hint }) {
+function showResult({ job: id, kind, code, timedOut, message, hint }) {
   const failed = code !== 0;
   if (id === job.quiet && !failed) {
     job.quiet = null;
@@ -308,7 +314,7 @@ function showResult({ job: id, kind, code, message, hint }) {
   }
   const outcome = $('job-outcome');
   outcome.hidden = false;
-  outcome.textContent = !failed ? 'done' : /cancelled/.test(message) ? 'cancelled' : 'failed';
+  outcome.textContent = !failed ? 'done' : code === CANCELLED && !timedOut ? 'cancelled' : 'failed';
   $('job-failure').hidden = !failed;
   fillWithCode($('job-problem'), failed ? message : '');
   fillWithCode($('job-next'), failed && hint ? `Next step: ${hint}` : '');

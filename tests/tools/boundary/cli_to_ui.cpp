@@ -1,0 +1,7 @@
+// The command line reaching into the page's server.
+#include "link_worker.h"
+
+int ProbeCliToUi()
+{
+    return 0;
+}
