@@ -17,7 +17,7 @@ subclasses; the conversions are plain functions on bytes.
 from . import convert, errors, link
 from .convert import code_mask, decode_4to3, hex_to_binary, layout_mem, layout_rep
 from .errors import (BlockError, Cancelled, LocalFileError, NoConnection, ProtocolError,
-                     TessalinkError, message_for)
+                     TessalinkError, TimedOut, message_for)
 from .link import NAME_ENCODING, Entry, Link
 
 __version__ = "0.2.0"
