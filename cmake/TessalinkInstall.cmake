@@ -58,3 +58,37 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/python/tessalink DESTINATION ${TESSALINK
   FILES_MATCHING PATTERN "*.py" PATTERN "py.typed" PATTERN "__pycache__" EXCLUDE)
 # Its messages: the results table that the tool is built from.
 install(FILES ${PROJECT_SOURCE_DIR}/messages/results.tsv DESTINATION ${TESSALINK_INSTALL_PYTHONDIR}/tessalink)
+# Where the library went, so that `import tessalink` finds it without any
+# variable: the final path, written when installing (the prefix may change
+# then; a package's staging root, DESTDIR, is no part of it).
+if(NOT WIN32)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(libdir "${CMAKE_INSTALL_LIBDIR}")
+  else()
+    set(libdir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  set(TESSALINK_LIBRARY_RECORD ${PROJECT_BINARY_DIR}/python-LIBRARY)
+  install(CODE "file(WRITE \"${TESSALINK_LIBRARY_RECORD}\" \"${libdir}/$<TARGET_SONAME_FILE_NAME:Tessalink>\\n\")")
+  install(FILES ${TESSALINK_LIBRARY_RECORD} DESTINATION ${TESSALINK_INSTALL_PYTHONDIR}/tessalink RENAME LIBRARY)
+endif()
+
+# The same package as a wheel, made from the copy just installed, for any
+# Python 3 virtual environment: `pip install
+# <prefix>/share/tessalink/python/tessalink-<version>-py3-none-any.whl`
+# needs no network, setuptools or wheel. Made by python/make_wheel.py with
+# the standard library of Python 3.11 or later.
+find_package(Python3 3.11 COMPONENTS Interpreter QUIET)
+if(Python3_Interpreter_FOUND AND NOT WIN32)
+  set(TESSALINK_WHEEL_DIR ${PROJECT_BINARY_DIR}/python-wheel)
+  set(TESSALINK_WHEEL ${TESSALINK_WHEEL_DIR}/tessalink-${PROJECT_VERSION}-py3-none-any.whl)
+  set(installed_package "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TESSALINK_INSTALL_PYTHONDIR}/tessalink")
+  if(IS_ABSOLUTE "${TESSALINK_INSTALL_PYTHONDIR}")
+    set(installed_package "\$ENV{DESTDIR}${TESSALINK_INSTALL_PYTHONDIR}/tessalink")
+  endif()
+  install(CODE "execute_process(COMMAND \"${Python3_EXECUTABLE}\" \"${PROJECT_SOURCE_DIR}/python/make_wheel.py\"
+      \"${installed_package}\" \"${PROJECT_SOURCE_DIR}/python/pyproject.toml\" ${PROJECT_VERSION}
+      \"${TESSALINK_WHEEL_DIR}\" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)")
+  install(FILES ${TESSALINK_WHEEL} DESTINATION ${CMAKE_INSTALL_DATADIR}/tessalink/python)
+else()
+  message(STATUS "No Python 3.11 or later: the Python package's wheel is not made")
+endif()
