@@ -326,7 +326,7 @@ class Link:
 
         In link modes 0 and 2 the wait has no end of its own: progress is
         reported with no bytes about once a second, so a callback (or
-        Ctrl-C) can cancel it.
+        Ctrl-C) can cancel it, and the Link's ``timeout`` ends it.
         """
         text = self._fetch(lambda path, window: library().KIVO_AppTextRecv(path, window), progress,
                            self._circumstances("text-recv"))
