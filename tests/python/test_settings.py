@@ -3,6 +3,7 @@ them: the configuration file read to the same values, or refused with the
 same words, as `tessalink config list` reads it; the environment over the
 file; the program's arguments over both."""
 
+import os
 import subprocess
 
 import pytest
@@ -38,7 +39,7 @@ CONFIGS = {
 
 def tool_reads(config_home):
     found = subprocess.run([CLI, "config", "list"], capture_output=True, text=True,
-                           env={"XDG_CONFIG_HOME": str(config_home), "PATH": "/usr/bin:/bin"})
+                           env={**os.environ, "XDG_CONFIG_HOME": str(config_home)})
     if found.returncode != 0:
         return found.stderr.strip().removeprefix("tessalink config list: ")
     return dict(line.split(" = ", 1) for line in found.stdout.splitlines())
