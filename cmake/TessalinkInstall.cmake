@@ -62,3 +62,45 @@ install(FILES ${PROJECT_SOURCE_DIR}/messages/results.tsv DESTINATION ${TESSALINK
 file(WRITE ${PROJECT_BINARY_DIR}/python-VERSION "${PROJECT_VERSION}\n")
 install(FILES ${PROJECT_BINARY_DIR}/python-VERSION DESTINATION ${TESSALINK_INSTALL_PYTHONDIR}/tessalink
   RENAME VERSION)
+# Where the library went, so that `import tessalink` finds it without any
+# variable: the final path, written when installing (the prefix may change
+# then; a package's staging root, DESTDIR, is no part of it).
+if(NOT WIN32)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(libdir "${CMAKE_INSTALL_LIBDIR}")
+  else()
+    set(libdir "\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR}")
+  endif()
+  set(TESSALINK_LIBRARY_RECORD ${PROJECT_BINARY_DIR}/python-LIBRARY)
+  install(CODE "file(WRITE \"${TESSALINK_LIBRARY_RECORD}\" \"${libdir}/$<TARGET_SONAME_FILE_NAME:Tessalink>\\n\")")
+  install(FILES ${TESSALINK_LIBRARY_RECORD} DESTINATION ${TESSALINK_INSTALL_PYTHONDIR}/tessalink RENAME LIBRARY)
+endif()
+
+# The same package as a wheel, made from the copy just installed, for any
+# Python 3 virtual environment: `pip install
+# <prefix>/share/tessalink/python/tessalink-<version>-py3-none-any.whl`
+# needs no network, setuptools or wheel. Made by python/make_wheel.py with
+# the standard library of Python 3.11 or later.
+if(NOT WIN32)
+  find_package(Python3 3.11 COMPONENTS Interpreter QUIET)
+endif()
+if(Python3_Interpreter_FOUND)
+  # The interpreter itself, not a launcher that may not run where the
+  # install runs (pyenv's shims need the user's own environment).
+  execute_process(COMMAND ${Python3_EXECUTABLE} -c "import sys; print(sys.executable)"
+    OUTPUT_VARIABLE TESSALINK_WHEEL_PYTHON OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+if(TESSALINK_WHEEL_PYTHON)
+  set(TESSALINK_WHEEL_DIR ${PROJECT_BINARY_DIR}/python-wheel)
+  set(TESSALINK_WHEEL ${TESSALINK_WHEEL_DIR}/tessalink-${PROJECT_VERSION}-py3-none-any.whl)
+  set(installed_package "\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${TESSALINK_INSTALL_PYTHONDIR}/tessalink")
+  if(IS_ABSOLUTE "${TESSALINK_INSTALL_PYTHONDIR}")
+    set(installed_package "\$ENV{DESTDIR}${TESSALINK_INSTALL_PYTHONDIR}/tessalink")
+  endif()
+  install(CODE "execute_process(COMMAND \"${TESSALINK_WHEEL_PYTHON}\" \"${PROJECT_SOURCE_DIR}/python/make_wheel.py\"
+      \"${installed_package}\" \"${PROJECT_SOURCE_DIR}/python/pyproject.toml\" ${PROJECT_VERSION}
+      \"${TESSALINK_WHEEL_DIR}\" OUTPUT_QUIET COMMAND_ERROR_IS_FATAL ANY)")
+  install(FILES ${TESSALINK_WHEEL} DESTINATION ${CMAKE_INSTALL_DATADIR}/tessalink/python)
+elseif(NOT WIN32)
+  message(STATUS "No Python 3.11 or later: the Python package's wheel is not made")
+endif()

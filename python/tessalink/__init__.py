@@ -17,7 +17,7 @@ subclasses; the conversions are plain functions on bytes.
 from . import convert, errors, link
 from .convert import code_mask, decode_4to3, hex_to_binary, layout_mem, layout_rep
 from .errors import (BlockError, Cancelled, LocalFileError, NoConnection, ProtocolError,
-                     TessalinkError, message_for)
+                     TessalinkError, TimedOut, message_for)
 from ._version import read_version
 from .link import (BLOCK_SIZE_DEFAULT, BLOCK_SIZE_MAX, BLOCK_SIZE_MIN, DEFAULT_BAUD, DEFAULT_PORT, FILE_SIZE_MAX,
                    MODE_COUNT, NAME_ENCODING, PUT_FILE2_BLOCK_SIZE, Entry, Link)

@@ -2,7 +2,8 @@
 
 The library is looked for, in this order: the path in the environment
 variable ``TESSALINK_LIBRARY``; beside the package (in its own directory, then
-in the directory that holds it); the system's search for
+in the directory that holds it); where ``cmake --install`` put it, as the
+install recorded in the package's file ``LIBRARY``; the system's search for
 ``libTessalink.so.0`` (``Tessalink.dll`` on Windows, loaded with the C calling
 convention). It is loaded at the first call that needs it, once per process.
 """
@@ -12,6 +13,7 @@ import ctypes.util
 import os
 import sys
 import threading
+from importlib import resources
 from pathlib import Path
 from typing import List, Optional
 
@@ -33,6 +35,7 @@ class WindowRecord(ctypes.Structure):
 ON_WINDOWS = sys.platform == "win32"
 LIBRARY_VARIABLE = "TESSALINK_LIBRARY"
 _FILE_NAME = "Tessalink.dll" if ON_WINDOWS else "libTessalink.so.0"
+_INSTALL_RECORD = "LIBRARY"
 
 _c_char_p = ctypes.c_char_p
 _int32 = ctypes.c_int32
@@ -74,6 +77,15 @@ _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
 
 
+def _installed_library() -> List[str]:
+    """The path that the install of the package recorded, if any."""
+    record = resources.files(__package__).joinpath(_INSTALL_RECORD)
+    if not record.is_file():
+        return []
+    path = record.read_text(encoding="utf-8").strip()
+    return [path] if path else []
+
+
 def _candidates() -> List[str]:
     named = os.environ.get(LIBRARY_VARIABLE)
     if named:
@@ -83,7 +95,7 @@ def _candidates() -> List[str]:
     system = _FILE_NAME
     if ON_WINDOWS:
         system = ctypes.util.find_library("Tessalink") or _FILE_NAME
-    return [path for path in beside if os.path.exists(path)] + [system]
+    return [path for path in beside if os.path.exists(path)] + _installed_library() + [system]
 
 
 def _load() -> ctypes.CDLL:

@@ -1,13 +1,14 @@
 """The library's failures as exceptions, with the messages the tool prints.
 
 Every failed result of a link call becomes a :class:`TessalinkError` (or the
-subclass for its kind) that carries the result's number as ``code`` and its
-English message as ``message``, the words ``tessalink`` prints for it.
+subclass for its kind) that carries the result's number as ``code`` and the
+words ``tessalink`` prints for it: ``message``, what happened, completed with
+the call's file name, device and mode, and ``next_step``.
 """
 
 from importlib import resources
 from pathlib import Path
-from typing import Dict, Optional, Type
+from typing import Dict, NamedTuple, Optional, Tuple, Type
 
 __all__ = [
     "TessalinkError",
@@ -16,6 +17,7 @@ __all__ = [
     "Cancelled",
     "ProtocolError",
     "BlockError",
+    "TimedOut",
     "message_for",
 ]
 
@@ -33,43 +35,111 @@ def _table_text() -> str:
     return (Path(__file__).resolve().parents[2] / "messages" / _TABLE).read_text(encoding="utf-8")
 
 
-def _read_messages() -> Dict[int, str]:
+class _Words(NamedTuple):
+    message: str
+    next_step: str
+
+
+def _read_table() -> Dict[Tuple[int, str], _Words]:
     # One row per line, five fields separated by tabs: result, when (* for
-    # any call), the tool's exit status, message, next step; '#' comments.
-    messages = {}
+    # any call, a call of the tool's such as get, "silent", "timeout"), the
+    # tool's exit status, message, next step (- for none); '#' comments.
+    table = {}
     for line in _table_text().splitlines():
         fields = line.split("\t")
-        if not line.startswith("#") and len(fields) == 5 and fields[1] == "*":
-            messages[int(fields[0])] = fields[3]
-    return messages
+        if not line.startswith("#") and len(fields) == 5:
+            table[(int(fields[0]), fields[1])] = _Words(fields[3], "" if fields[4] == "-" else fields[4])
+    return table
 
 
-_MESSAGES = _read_messages()
+_TABLE_ROWS = _read_table()
+
+
+class Circumstances(NamedTuple):
+    """What a failed call was doing, which chooses and completes its words as
+    the tool chooses them."""
+
+    call: str = ""       # the tool's name for the call: list, get, put, delete...
+    name: str = ""       # the file on the handheld it was about, if one
+    device: str = ""     # the port's device
+    mode: Optional[int] = None
+    silent: bool = False  # the handheld was silent long before the failure
+    timeout: float = 0    # > 0: the caller's time-out ended the call
+
+
+def _row(code: int, circumstances: Circumstances) -> Optional[_Words]:
+    # The caller's time-out, then the call's own words, then a long silence,
+    # then the result's own row.
+    whens = []
+    if circumstances.timeout > 0:
+        whens.append("timeout")
+    if circumstances.call and circumstances.name:
+        whens.append(circumstances.call)
+    if circumstances.silent:
+        whens.append("silent")
+    whens.append("*")
+    return next((_TABLE_ROWS[(code, when)] for when in whens if (code, when) in _TABLE_ROWS), None)
+
+
+def _fill(text: str, circumstances: Circumstances) -> str:
+    fields = {"{name}": circumstances.name, "{device}": circumstances.device or "the port",
+              "{mode}": "?" if circumstances.mode is None else str(circumstances.mode),
+              "{timeout}": f"{circumstances.timeout:g}"}
+    for field, value in fields.items():
+        text = text.replace(field, value)
+    return text
 
 
 def message_for(code: int) -> str:
     """The English message for a result, as ``tessalink`` says it."""
-    return _MESSAGES.get(code, "unexpected result")
+    row = _row(code, Circumstances())
+    return row.message if row is not None else "unexpected result"
 
 
 class TessalinkError(Exception):
     """A link call failed with result ``code``.
 
-    ``message`` is the result's English message; ``detail`` (may be empty)
-    tells more, such as the local file concerned. ``str()`` gives
-    ``"<message> (result <code>)"``, followed by ``": <detail>"`` when there
-    is one, as the tool prints it.
+    ``message`` says what happened in the words ``tessalink`` prints for it,
+    with the call's file name, device and mode where the words name them (for
+    -999, the device and the system's reason when one is found);
+    ``next_step`` is the tool's likely next step ("" for none); ``detail``
+    (may be empty) tells more, such as the local file concerned. ``name``,
+    ``device`` and ``mode`` are the call's, None where not known.
+
+    ``str()`` reads as the tool's line: ``"<message> (result <code>)"``, then
+    ``": <detail>"`` when there is one, else ``": <next step>"`` when there
+    is one.
     """
 
-    def __init__(self, code: int, message: Optional[str] = None, detail: str = "") -> None:
+    def __init__(self, code: int, message: Optional[str] = None, detail: str = "",
+                 next_step: Optional[str] = None, *, circumstances: Circumstances = Circumstances()) -> None:
+        row = _row(code, circumstances)
+        if message is None:
+            message = _fill(row.message, circumstances) if row is not None else "unexpected result"
+            if code == -999 and circumstances.device:  # a POSIX device: named on POSIX only
+                from ._port_diagnosis import device_problem
+                problem = device_problem(circumstances.device)
+                message = f"no connection: {problem}" if problem else message
+        if next_step is None:
+            next_step = _fill(row.next_step, circumstances) if row is not None else ""
         self.code = code
-        self.message = message_for(code) if message is None else message
+        self.message = message
         self.detail = detail
+        self.next_step = next_step
+        self.name = circumstances.name or None
+        self.device = circumstances.device or None
+        self.mode = circumstances.mode
+        self._circumstances = circumstances
         super().__init__(code, self.message)
+
+    def _about(self, name: str) -> "TessalinkError":
+        """The same failure, told about the file ``name`` on the handheld."""
+        return type(self)(self.code, detail=self.detail, circumstances=self._circumstances._replace(name=name))
 
     def __str__(self) -> str:
         text = f"{self.message} (result {self.code})"
-        return f"{text}: {self.detail}" if self.detail else text
+        more = self.detail or self.next_step
+        return f"{text}: {more}" if more else text
 
 
 class NoConnection(TessalinkError):
@@ -82,7 +152,12 @@ class LocalFileError(TessalinkError):
 
 
 class Cancelled(TessalinkError):
-    """999: the call was cancelled by the progress callback."""
+    """999: the call was cancelled by the progress callback or Ctrl-C."""
+
+
+class TimedOut(Cancelled):
+    """999: the Link's ``timeout`` ended the call: nothing came from the
+    handheld for that many seconds."""
 
 
 class ProtocolError(TessalinkError):
@@ -93,13 +168,13 @@ class BlockError(TessalinkError):
     """-1 to -6: the block exchange of link mode 1 failed."""
 
 
-def _kind_of(code: int) -> Type[TessalinkError]:
+def _kind_of(code: int, circumstances: Circumstances) -> Type[TessalinkError]:
     if code == -999:
         return NoConnection
     if code == -500:
         return LocalFileError
     if code == 999:
-        return Cancelled
+        return TimedOut if circumstances.timeout > 0 else Cancelled
     if -103 <= code <= -100:
         return ProtocolError
     if -6 <= code <= -1:
@@ -107,6 +182,7 @@ def _kind_of(code: int) -> Type[TessalinkError]:
     return TessalinkError
 
 
-def error_for(code: int, detail: str = "") -> TessalinkError:
-    """The exception for a failed result: the subclass of its kind."""
-    return _kind_of(code)(code, detail=detail)
+def error_for(code: int, detail: str = "", circumstances: Circumstances = Circumstances()) -> TessalinkError:
+    """The exception for a failed result: the subclass of its kind, in the
+    tool's words for the circumstances."""
+    return _kind_of(code, circumstances)(code, detail=detail, circumstances=circumstances)

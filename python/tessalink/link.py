@@ -1,13 +1,15 @@
 """The handheld at the end of the cable: :class:`Link` and its calls."""
 
+import contextlib
 import os
 import tempfile
-from typing import Dict, Iterable, List, NamedTuple, Optional, Tuple, Union
+from typing import Dict, Iterable, Iterator, List, NamedTuple, Optional, Tuple, Union
 
-from . import _call
+from . import _call, _settings
 from ._call import Progress
 from ._library import ON_WINDOWS, library
 from ._local_files import Source, local_path, read_file, source_file, source_files, staged_output
+from .errors import Circumstances, LocalFileError, TessalinkError
 
 __all__ = ["Link", "Entry", "NAME_ENCODING", "BLOCK_SIZE_MIN", "BLOCK_SIZE_MAX", "BLOCK_SIZE_DEFAULT",
            "PUT_FILE2_BLOCK_SIZE", "FILE_SIZE_MAX", "MODE_COUNT", "DEFAULT_PORT", "DEFAULT_BAUD"]
@@ -97,15 +99,27 @@ def _point_device(port: int, device: Optional[str]) -> None:
 class Link:
     """The settings of one link to the handheld, and the calls over it.
 
-    ``mode`` is the link mode, 0, 1 or 2. ``device`` (POSIX only) is the
-    serial device or pseudo-terminal the port opens; without it the port's
-    variable ``TESSALINK_COM<port>`` as the environment set it, else
-    ``/dev/ttyS<port-1>``. ``port`` is the COM port number (default 1 in mode
-    0, 2 in modes 1 and 2), ``baud`` the speed (default 9600 in modes 0 and 1,
-    115200 in mode 2), ``send_block`` and ``recv_block`` the packet sizes
-    (default 256; the library refuses sizes below 4 or above 8192 with
-    :class:`~tessalink.NoConnection`). ``progress`` is the default progress
-    callback of every call (see :meth:`get`).
+    ``mode`` is the link mode, 0, 1 or 2 (default 2). ``device`` (POSIX
+    only) is the serial device or pseudo-terminal the port opens (default
+    ``/dev/ttyS<port-1>``, the library's own). ``port`` is the COM port
+    number (default 1 in mode 0, 2 in modes 1 and 2), ``baud`` the speed
+    (default 9600 in modes 0 and 1, 115200 in mode 2), ``send_block`` and
+    ``recv_block`` the packet sizes (default 256; the library refuses sizes
+    below 4 or above 8192 with :class:`~tessalink.NoConnection`).
+    ``timeout`` is how many seconds a call may go without moving a byte of
+    its data before it gives up with :class:`~tessalink.TimedOut` (default
+    none: the library's own bounds). ``progress`` is the default progress callback of
+    every call (see :meth:`get`).
+
+    A setting the program does not give is taken as the command-line tool
+    takes it: from the environment (``TESSALINK_MODE``, ``TESSALINK_COM<port>``
+    for the device, ``TESSALINK_BAUD``, ``TESSALINK_SEND_BLOCK``,
+    ``TESSALINK_RECV_BLOCK``, ``TESSALINK_TIMEOUT``), else from the user's
+    configuration file (``$XDG_CONFIG_HOME/tessalink/config``, else
+    ``~/.config/tessalink/config``, as ``tessalink config set`` and
+    ``tessalink detect --save`` write it), else the default. They are read
+    when the Link is made; a value the tool would refuse raises ValueError
+    with the tool's words.
 
     The library keeps one link per process: a Link applies all its settings
     before each call, so several Links with different settings can be used
@@ -119,19 +133,37 @@ class Link:
     main thread, unless the program set its own SIGINT handler).
     """
 
-    def __init__(self, mode: int = 2, device: Optional[str] = None, port: Optional[int] = None,
+    def __init__(self, mode: Optional[int] = None, device: Optional[str] = None, port: Optional[int] = None,
                  baud: Optional[int] = None, send_block: Optional[int] = None,
-                 recv_block: Optional[int] = None, *, progress: Optional[Progress] = None) -> None:
+                 recv_block: Optional[int] = None, *, timeout: Optional[float] = None,
+                 progress: Optional[Progress] = None) -> None:
+        outside = _settings.Outside()
+
+        def number(key: str, given, kind=int):
+            if given is not None:
+                return given
+            found = outside.value(key)
+            return None if found is None else kind(found)
+
+        mode = number("mode", mode)
+        mode = 2 if mode is None else mode
         if isinstance(mode, bool) or mode not in (0, 1, 2):
             raise ValueError(f"the link mode must be 0, 1 or 2, not {mode!r}")
         if device is not None and ON_WINDOWS:
             raise ValueError("device names a POSIX device; on Windows the port is COM<port>")
         self.mode = mode
-        self.device = None if device is None else os.fsdecode(device)
         self.port = _checked_int("port", port, 0, 0xFFFF)
-        self.baud = _checked_int("baud", baud, 1, _INT32_MAX)
-        self.send_block = _checked_int("send_block", send_block, -_INT32_MAX - 1, _INT32_MAX)
-        self.recv_block = _checked_int("recv_block", recv_block, -_INT32_MAX - 1, _INT32_MAX)
+        if device is None and not ON_WINDOWS:
+            device = outside.value("device", self._effective_port())
+        self.device = None if device is None else os.fsdecode(device)
+        self.baud = _checked_int("baud", number("baud", baud), 1, _INT32_MAX)
+        self.send_block = _checked_int("send_block", number("send-block", send_block), -_INT32_MAX - 1, _INT32_MAX)
+        self.recv_block = _checked_int("recv_block", number("recv-block", recv_block), -_INT32_MAX - 1, _INT32_MAX)
+        timeout = number("timeout", timeout, float)
+        if timeout is not None and (isinstance(timeout, bool) or not isinstance(timeout, (int, float))
+                                    or not timeout > 0):
+            raise ValueError(f"timeout must be a number of seconds above 0, not {timeout!r}")
+        self.timeout = timeout
         self.progress = progress
 
     def __repr__(self) -> str:
@@ -152,7 +184,7 @@ class Link:
         """The handheld's file list as it sends it."""
         request = _handheld_name(argument)
         return self._fetch(lambda path, window: library().KIVO_LinkFileList(path, request, window),
-                           progress)
+                           progress, self._circumstances("list"))
 
     def get(self, name: Name, path: Union[str, "os.PathLike[str]", None] = None, *,
             progress: Optional[Progress] = None) -> bytes:
@@ -170,10 +202,11 @@ class Link:
         def call(stage: bytes, window: Optional[int]) -> int:
             return library().KIVO_LinkGetFile(stage, request, window)
 
+        circumstances = self._circumstances("get", request)
         if path is None:
-            return self._fetch(call, progress)
+            return self._fetch(call, progress, circumstances)
         with staged_output(path) as stage:
-            self._run(lambda window: call(local_path(stage.path), window), progress)
+            self._run(lambda window: call(local_path(stage.path), window), progress, circumstances=circumstances)
             data = read_file(stage.path)
             stage.commit()
         return data
@@ -186,7 +219,8 @@ class Link:
         Each file replaces what ``directory`` held under its name only once
         it has arrived whole. The call stops at the first file that fails and
         raises; the files fetched before it are stored, and the one it
-        stopped in leaves the old copy as it was.
+        stopped in leaves the old copy as it was. The exception names the
+        file it stopped in (its ``name``).
         """
         requests = [_handheld_name(name) for name in names]
         if not requests:
@@ -200,28 +234,32 @@ class Link:
         directory = os.fspath(directory)
         # The library creates each file only when its turn comes: after a
         # stop, every file there but the last is whole.
-        with tempfile.TemporaryDirectory(prefix=".tessalink-", dir=directory) as staging:
+        with _staging_directory(directory) as staging:
             stages = [os.path.join(staging, str(index)) for index in range(len(requests))]
             joined_paths = b"\r".join(local_path(stage) for stage in stages)
             joined_names = b"\r".join(requests)
             try:
                 self._run(lambda window: library().KIVO_LinkGetFiles(joined_paths, joined_names, window),
-                          progress)
-                finished = len(stages)
-            except BaseException:
+                          progress, circumstances=self._circumstances("get"))
+            except BaseException as failure:
                 begun = 0
                 while begun < len(stages) and os.path.exists(stages[begun]):
                     begun += 1
-                self._store(stages[:max(begun - 1, 0)], directory, local_names)
+                stored = len(self._store(stages[:max(begun - 1, 0)], directory, local_names))
+                if isinstance(failure, TessalinkError):
+                    raise failure._about(local_names[stored]) from None
                 raise
-            return self._store(stages[:finished], directory, local_names)
+            return self._store(stages, directory, local_names)
 
     @staticmethod
     def _store(stages: List[str], directory: str, local_names: List[str]) -> List[str]:
         stored = []
         for stage, local in zip(stages, local_names):
             target = os.path.join(directory, local)
-            os.replace(stage, target)
+            try:
+                os.replace(stage, target)
+            except OSError as error:
+                raise LocalFileError(-500, detail=f"{target}: {error.strerror or error}") from None
             stored.append(target)
         return stored
 
@@ -260,17 +298,20 @@ class Link:
             export = _put_export(variant, release, several)
             joined_paths = b"\r".join(paths)
             joined_names = b"\r".join(name for _source, name in pairs)
-            self._run(lambda window: export(joined_paths, joined_names, window), progress, total)
+            circumstances = self._circumstances("put", None if several else pairs[0][1])
+            self._run(lambda window: export(joined_paths, joined_names, window), progress, total, circumstances)
 
     def delete(self, name: Name, *, progress: Optional[Progress] = None) -> None:
         """Asks the handheld to delete the file ``name``; succeeds whether or
         not it had such a file."""
         request = _handheld_name(name)
-        self._run(lambda window: library().KIVO_LinkDelFile(request, window), progress)
+        self._run(lambda window: library().KIVO_LinkDelFile(request, window), progress,
+                  circumstances=self._circumstances("delete", request))
 
     def release(self, *, progress: Optional[Progress] = None) -> None:
         """Sends the release on a connection of its own."""
-        self._run(lambda window: library().KIVO_LinkRelease(window), progress)
+        self._run(lambda window: library().KIVO_LinkRelease(window), progress,
+                  circumstances=self._circumstances("release"))
 
     def send_text(self, text: Union[str, bytes], *, progress: Optional[Progress] = None) -> None:
         """Sends ``text`` as the application text (``str`` is encoded with
@@ -284,7 +325,8 @@ class Link:
         if b"\0" in data:
             raise ValueError(f"the text holds a zero byte at offset {data.index(0)}")
         with source_file(data) as path:
-            self._run(lambda window: library().KIVO_AppTextSend(local_path(path), window), progress)
+            self._run(lambda window: library().KIVO_AppTextSend(local_path(path), window), progress,
+                      circumstances=self._circumstances("text-send"))
 
     def receive_text(self, *, progress: Optional[Progress] = None) -> bytes:
         """Waits for the handheld's application text and returns it, without
@@ -292,16 +334,32 @@ class Link:
 
         In link modes 0 and 2 the wait has no end of its own: progress is
         reported with no bytes about once a second, so a callback (or
-        Ctrl-C) can cancel it.
+        Ctrl-C) can cancel it, and the Link's ``timeout`` ends it.
         """
-        text = self._fetch(lambda path, window: library().KIVO_AppTextRecv(path, window), progress)
+        text = self._fetch(lambda path, window: library().KIVO_AppTextRecv(path, window), progress,
+                           self._circumstances("text-recv"))
         return text[:-1] if text.endswith(_TEXT_END) else text
 
     # ---- the frame of every call ----
 
+    def _effective_port(self) -> int:
+        return DEFAULT_PORT[self.mode] if self.port is None else self.port
+
+    def _circumstances(self, call: str, name: Optional[bytes] = None) -> Circumstances:
+        """What a failure of the call is told with: the call as the tool
+        names it, the file, and the device that the port opens (by the
+        library's rule on POSIX: its variable, else /dev/ttyS<port-1>)."""
+        device = ""
+        if not ON_WINDOWS:
+            port = self._effective_port()
+            device = self.device or os.environ.get(f"TESSALINK_COM{port}") or (
+                f"/dev/ttyS{port - 1}" if port >= 1 else "")
+        local_name = "" if name is None else name.decode(NAME_ENCODING, "surrogateescape")
+        return Circumstances(call, local_name, device, self.mode)
+
     def _apply_settings(self) -> None:
         lib = library()
-        port = DEFAULT_PORT[self.mode] if self.port is None else self.port
+        port = self._effective_port()
         _point_device(port, self.device)
         accepted = (lib.KIVO_SetMode(self.mode), lib.KIVO_SetPort(self.mode, port),
                     lib.KIVO_SetBaudEx(self.mode, DEFAULT_BAUD[self.mode] if self.baud is None else self.baud))
@@ -310,17 +368,30 @@ class Link:
         lib.KIVO_LinkSendBlockSize(BLOCK_SIZE_DEFAULT if self.send_block is None else self.send_block)
         lib.KIVO_LinkRecvBlockSize(BLOCK_SIZE_DEFAULT if self.recv_block is None else self.recv_block)
 
-    def _run(self, call, progress: Optional[Progress], known_total: Optional[int] = None) -> None:
+    def _run(self, call, progress: Optional[Progress], known_total: Optional[int] = None,
+             circumstances: Circumstances = Circumstances()) -> None:
         _call.run(call, self._apply_settings, progress if progress is not None else self.progress,
-                  known_total)
+                  known_total, self.timeout, circumstances)
 
-    def _fetch(self, call, progress: Optional[Progress]) -> bytes:
+    def _fetch(self, call, progress: Optional[Progress], circumstances: Circumstances) -> bytes:
         """Runs call(path, window), which stores what it receives into a
         private temporary file, and returns the file's bytes."""
         with tempfile.TemporaryDirectory(prefix="tessalink-") as folder:
             path = os.path.join(folder, "received")
-            self._run(lambda window: call(local_path(path), window), progress)
+            self._run(lambda window: call(local_path(path), window), progress, circumstances=circumstances)
             return read_file(path)
+
+
+@contextlib.contextmanager
+def _staging_directory(directory: str) -> Iterator[str]:
+    """A private directory inside ``directory``, removed afterwards; a
+    directory that cannot hold it is named, not the private one."""
+    try:
+        staging = tempfile.TemporaryDirectory(prefix=".tessalink-", dir=directory)
+    except OSError as error:
+        raise LocalFileError(-500, detail=f"{directory}: {error.strerror or error}") from None
+    with staging as path:
+        yield path
 
 
 def _put_export(variant: int, release: bool, several: bool):

@@ -44,7 +44,8 @@ for path in usr/bin/tessalink usr/bin/tessalink-handheld usr/bin/tevlaunch usr/i
     usr/share/doc/tessalink/copyright usr/share/doc/tessalink/LICENSE usr/share/doc/tessalink/changelog.Debian.gz \
     usr/share/tessalink/results.tsv \
     usr/lib/python3/dist-packages/tessalink/__init__.py usr/lib/python3/dist-packages/tessalink/py.typed \
-    usr/lib/python3/dist-packages/tessalink/results.tsv; do
+    usr/lib/python3/dist-packages/tessalink/results.tsv usr/lib/python3/dist-packages/tessalink/LIBRARY \
+    "usr/share/tessalink/python/tessalink-$version-py3-none-any.whl"; do
   check "contains /$path" holds "$contents" "^\\./$path\$"
 done
 check "everything under /usr" lacks "$contents" '^\./[^u]'
@@ -59,8 +60,17 @@ for page in tessalink tessalink-handheld; do
   check "the manual page of $page reads" holds "$(zcat "$root/usr/share/man/man1/$page.1.gz" | groff -man -Tutf8 -P -cbou 2> /dev/null)" 'EXIT STATUS'
 done
 
+# The package records where the library is once installed, not where the
+# package was staged; so does the wheel's copy.
+check "the Python package records the library's final path" \
+  is LIBRARY "$(cat "$root/usr/lib/python3/dist-packages/tessalink/LIBRARY")" /usr/lib/libTessalink.so.0
+check "so does the wheel" is "LIBRARY in the wheel" \
+  "$(unzip -p "$root/usr/share/tessalink/python/tessalink-$version-py3-none-any.whl" tessalink/LIBRARY)" \
+  /usr/lib/libTessalink.so.0
+
 # Debian's python3 imports the package from where the package puts it, and
-# the package finds the library by the system's search.
+# the package finds the library by the system's search (nothing is at the
+# recorded path on a machine without the package installed).
 python_probe='import tessalink
 assert tessalink.hex_to_binary("414243") == b"ABC"
 print(next(line.split()[-1] for line in open("/proc/self/maps") if "libTessalink" in line))'

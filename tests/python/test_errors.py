@@ -8,7 +8,7 @@ from pathlib import Path
 import pytest
 
 import tessalink
-from tessalink.errors import error_for
+from tessalink.errors import Circumstances, error_for
 
 from conftest import CLI
 
@@ -51,11 +51,42 @@ def test_the_messages_are_the_tools_words():
                      re.findall(r"^ +\d+  result (-?\d+): (.*)$", help_text, re.MULTILINE))
     assert sorted(tool_says) == sorted(KINDS)
     for code, message in tool_says.items():
-        assert error_for(code).message == message
-        assert str(error_for(code)) == f"{message} (result {code})"
+        assert error_for(code).message == message == tessalink.message_for(code)
 
 
-def test_a_detail_follows_the_message():
+# The circumstances choose the row as the tool chooses it: the caller's
+# time-out, then the call's own words about its file, then a long silence,
+# then the result's own row; the next step follows as in the tool's line.
+@pytest.mark.parametrize("code, circumstances, kind, line", [
+    (-100, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 2), tessalink.ProtocolError,
+     "the handheld did not send MEMO.TXT (result -100): is the name right? see `tessalink list`"),
+    (-100, Circumstances("get", "", "/dev/pts/9", 2), tessalink.ProtocolError,
+     "the handheld's reply was not the one expected (result -100): is the handheld in link mode 2? "
+     "`tessalink detect` finds the mode"),
+    (-101, Circumstances("delete", "OLD.TXT", "/dev/pts/9", 0), tessalink.ProtocolError,
+     "the handheld did not delete OLD.TXT (result -101): is the name right? see `tessalink list`"),
+    (-100, Circumstances("list", "", "/dev/pts/9", 0, silent=True), tessalink.ProtocolError,
+     "no answer in mode 0 on /dev/pts/9 (result -100): check the mode with `tessalink detect`"),
+    (-100, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 1, silent=True), tessalink.ProtocolError,
+     "the handheld did not send MEMO.TXT (result -100): is the name right? see `tessalink list`"),
+    (999, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 1, silent=True, timeout=2.5), tessalink.TimedOut,
+     "no answer came in time: nothing from the handheld for 2.5 s on /dev/pts/9 in mode 1 (result 999): "
+     "is the handheld in link mode 1 and on this cable? `tessalink detect` finds the mode"),
+    (999, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 1), tessalink.Cancelled, "cancelled (result 999)"),
+    (-103, Circumstances("put", "NEW.TXT", "", None), tessalink.ProtocolError,
+     "the handheld cancelled the packet exchange (result -103): see the handheld's screen, then try again"),
+], ids=["get-names-the-file", "get-without-a-name", "delete-names-the-file", "silent", "the-call-before-silence",
+        "timeout-first", "cancelled", "no-row-for-the-call"])
+def test_the_circumstances_choose_and_complete_the_words(code, circumstances, kind, line):
+    error = error_for(code, circumstances=circumstances)
+    assert type(error) is kind
+    assert str(error) == line
+    assert (error.name, error.device, error.mode) == (circumstances.name or None, circumstances.device or None,
+                                                      circumstances.mode)
+
+
+def test_a_detail_takes_the_place_of_the_next_step():
     error = error_for(-500, detail="memo.txt: No such file or directory")
     assert str(error) == ("a local file could not be opened, read or written (result -500): "
                           "memo.txt: No such file or directory")
+    assert error.next_step == "check the file's name and permissions"

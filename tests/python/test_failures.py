@@ -2,19 +2,40 @@
 that cannot be read or written, and arguments the library cannot take, which
 are refused before the library is called."""
 
+import fcntl
+import os
+import subprocess
+
 import pytest
 
 import tessalink
+from conftest import CLI
+
+
+@pytest.fixture
+def busy_terminal():
+    """A pseudo-terminal that another opener holds locked, as a port is held."""
+    controller, terminal = os.openpty()
+    fcntl.flock(terminal, fcntl.LOCK_EX)
+    yield os.ttyname(terminal)
+    os.close(terminal)
+    os.close(controller)
 
 
 @pytest.mark.parametrize("mode", [0, 1, 2])
-@pytest.mark.parametrize("device", ["/dev/null", "/nonexistent/tty"], ids=["no-serial-device", "missing"])
-def test_a_device_that_cannot_be_the_port(mode, device):
+@pytest.mark.parametrize("kind", ["not-serial", "missing", "a-directory", "busy"])
+def test_a_device_that_cannot_be_the_port_is_named_with_the_reason_as_the_tool_does(mode, kind, tmp_path,
+                                                                                   busy_terminal):
+    device = {"not-serial": "/dev/null", "missing": str(tmp_path / "no-such-tty"), "a-directory": str(tmp_path),
+              "busy": busy_terminal}[kind]
     with pytest.raises(tessalink.NoConnection) as raised:
         tessalink.Link(mode, device=device).list()
-    assert raised.value.code == -999
-    assert str(raised.value) == ("no connection: the port could not be opened or is no serial device, "
-                                 "or a setting is unusable (result -999)")
+    assert raised.value.code == -999 and raised.value.device == device and raised.value.mode == mode
+    assert raised.value.message.startswith(f"no connection: {device}: ")
+    if not CLI:
+        pytest.skip("TESSALINK_CLI names no tool")
+    tool = subprocess.run([CLI, "list", "--mode", str(mode), "--device", device], capture_output=True, text=True)
+    assert f"tessalink list: {raised.value}" in tool.stderr.splitlines()
 
 
 def test_local_files_that_cannot_be_used(tmp_path):

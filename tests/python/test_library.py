@@ -1,6 +1,7 @@
 """Where the package finds the shared library: TESSALINK_LIBRARY, then beside
-the package, then the system's search. Each case runs in a fresh interpreter,
-since a process loads the library once."""
+the package, then where the install recorded it put the library, then the
+system's search. Each case runs in a fresh interpreter, since a process loads
+the library once."""
 
 import os
 import shutil
@@ -66,6 +67,33 @@ def test_beside_the_package(package_copy, folder):
     found = probe({"PYTHONPATH": str(package_copy)}, package_copy)
     assert found.returncode == 0, found.stderr
     assert found.stdout.strip() == str((package_copy / folder / "libTessalink.so.0").resolve())
+
+
+@pytest.fixture
+def installed_library(tmp_path):
+    """A copy of the library where an install would put it."""
+    folder = tmp_path / "prefix" / "lib"
+    folder.mkdir(parents=True)
+    shutil.copy(LIBRARY, folder / "libTessalink.so.0")
+    return folder / "libTessalink.so.0"
+
+
+def test_where_the_install_put_it(package_copy, installed_library):
+    (package_copy / "tessalink" / "LIBRARY").write_text(f"{installed_library}\n")
+    found = probe({"PYTHONPATH": str(package_copy)}, package_copy)
+    assert found.returncode == 0, found.stderr
+    assert found.stdout.strip() == str(installed_library.resolve())
+
+    found = probe({"PYTHONPATH": str(package_copy), "TESSALINK_LIBRARY": LIBRARY}, package_copy)
+    assert found.stdout.strip() == os.path.realpath(LIBRARY)
+
+
+def test_a_recorded_library_that_is_gone_is_named(package_copy, tmp_path):
+    gone = tmp_path / "removed" / "libTessalink.so.0"
+    (package_copy / "tessalink" / "LIBRARY").write_text(f"{gone}\n")
+    found = probe({"PYTHONPATH": str(package_copy)}, package_copy)
+    assert found.returncode != 0
+    assert str(gone) in found.stderr
 
 
 def test_the_systems_search(package_copy):

@@ -3,13 +3,14 @@ mode: what arrives on the handheld's side, what comes back, the commands
 and releases on the wire, and the failures as exceptions with their codes."""
 
 import os
+import subprocess
 import threading
 
 import pytest
 
 import tessalink
 
-from conftest import wait_until
+from conftest import CLI, Handheld, link_modes, wait_until
 
 
 @pytest.fixture
@@ -68,12 +69,14 @@ def test_get_many_fetches_over_one_connection_and_stores_only_whole_files(handhe
     assert handheld.commands_after(before, 4) == ["C FU", "R FU G1.BIN", "C FU", "R FU G2.BIN"]
 
     # A name the handheld does not send stops the walk: the file before it
-    # is stored, the ones from it on keep their old copies.
+    # is stored, the ones from it on keep their old copies; the failure
+    # names the file it stopped at.
     (out / "G1.BIN").write_bytes(b"old one")
     (out / "G2.BIN").write_bytes(b"old two")
     with pytest.raises(tessalink.ProtocolError) as raised:
         link.get_many(["G1.BIN", "NO-SUCH.BIN", "G2.BIN"], out)
-    assert raised.value.code == -100
+    assert raised.value.code == -100 and raised.value.name == "NO-SUCH.BIN"
+    assert "NO-SUCH.BIN" in str(raised.value)
     assert (out / "G1.BIN").read_bytes() == first
     assert (out / "G2.BIN").read_bytes() == b"old two"
     assert not (out / "NO-SUCH.BIN").exists()
@@ -82,6 +85,20 @@ def test_get_many_fetches_over_one_connection_and_stores_only_whole_files(handhe
     with pytest.raises(ValueError):
         link.get_many(["../G1.BIN"], out)
     assert link.get_many([], out) == []
+
+
+def test_get_many_into_a_directory_that_cannot_hold_the_files_names_it(handheld, link, tmp_path):
+    (handheld.files / "G3.BIN").write_bytes(b"three")
+    missing = tmp_path / "no-such-directory"
+    with pytest.raises(tessalink.LocalFileError) as raised:
+        link.get_many(["G3.BIN"], missing)
+    assert str(raised.value) == ("a local file could not be opened, read or written (result -500): "
+                                 f"{missing}: No such file or directory")
+    (tmp_path / "G3.BIN").mkdir()  # a directory where the file would go
+    with pytest.raises(tessalink.LocalFileError) as raised:
+        link.get_many(["G3.BIN"], tmp_path)
+    assert str(tmp_path / "G3.BIN") in str(raised.value) and ".tessalink-" not in str(raised.value)
+    assert [p.name for p in tmp_path.iterdir()] == ["G3.BIN"]  # no staging left behind
 
 
 def test_put_many_sends_every_pair_in_order_then_one_release(handheld, link, tmp_path):
@@ -200,9 +217,56 @@ def test_get_to_a_path_writes_it_whole_or_not_at_all(handheld, link, tmp_path):
     with pytest.raises(tessalink.ProtocolError) as raised:
         link.get("NO-SUCH-FILE.TXT", target)
     assert raised.value.code == -100
-    assert str(raised.value) == "the handheld's reply was not the one expected (result -100)"
     assert target.read_bytes() == b"what was there"
     assert os.listdir(tmp_path) == ["kept.txt"]
+
+
+def test_a_failure_reads_as_the_tools_line(handheld, link, tmp_path):
+    with pytest.raises(tessalink.TessalinkError) as raised:
+        link.get("NO-SUCH-FILE.TXT")
+    assert raised.value.name == "NO-SUCH-FILE.TXT" and "NO-SUCH-FILE.TXT" in str(raised.value)
+    tool = subprocess.run([CLI, "get", "NO-SUCH-FILE.TXT", str(tmp_path / "out"), "--mode", str(handheld.mode),
+                           "--device", handheld.device], capture_output=True, text=True,
+                          env={**os.environ, "XDG_CONFIG_HOME": str(tmp_path)})
+    assert tool.stderr.splitlines() == [f"tessalink get: {raised.value}"]
+
+
+def test_a_link_takes_the_settings_the_tool_keeps(handheld, tmp_path, monkeypatch):
+    monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path))
+    monkeypatch.delenv(f"TESSALINK_COM{2 if handheld.mode else 1}", raising=False)
+    for key, value in (("mode", handheld.mode), ("device", handheld.device)):
+        subprocess.run([CLI, "config", "set", key, str(value)], check=True)
+    (handheld.files / "KEPT.TXT").write_bytes(b"kept")
+    link = tessalink.Link()
+    assert (link.mode, link.device) == (handheld.mode, handheld.device)
+    assert tessalink.Entry("KEPT.TXT", 4) in link.list()
+
+
+def test_the_time_out_ends_a_silent_wait_with_its_words(tmp_path):
+    mode = link_modes()[0]
+    silent = Handheld(tmp_path / "silent", mode)  # has no text to send
+    try:
+        link = tessalink.Link(mode, device=silent.device, timeout=1)
+        with pytest.raises(tessalink.TimedOut) as raised:
+            link.receive_text()
+        assert raised.value.code == 999
+        assert raised.value.message == (f"no answer came in time: nothing from the handheld for 1 s on "
+                                        f"{silent.device} in mode {mode}")
+    finally:
+        silent.stop()
+
+
+def test_the_time_out_never_cuts_a_transfer_that_keeps_moving(tmp_path):
+    mode = link_modes()[0]
+    # 960 bytes a second: the file's bytes flow for over three seconds, after
+    # the connection (up to two seconds in mode 1) has moved none of them.
+    paced = Handheld(tmp_path / "paced", mode, pace=9600)
+    try:
+        data = os.urandom(3000)
+        (paced.files / "PACED.BIN").write_bytes(data)
+        assert tessalink.Link(mode, device=paced.device, timeout=2).get("PACED.BIN") == data
+    finally:
+        paced.stop()
 
 
 def test_a_link_with_unusable_settings_leaves_the_next_link_its_own(handheld):
