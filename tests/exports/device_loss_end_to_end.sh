@@ -37,8 +37,10 @@ run() {
   cp "$work/big.bin" "$work/dir/BIG.BIN"
   local text_in=()
   [ "$step" = text-recv ] && text_in=(--text-in "$work/big.txt" --text-delay 0)
+  # Paced as a 2 Mbit/s line, each transfer lasts well beyond the loss
+  # (24 MiB: over 100 s) however fast the machine is.
   "$emulator" --mode "$mode" --dir "$work/dir" --print-env-file "$work/env" "${text_in[@]}" \
-    --text-out "$work/text-out" > "$work/emulator.log" 2>&1 &
+    --pace 2000000 --text-out "$work/text-out" > "$work/emulator.log" 2>&1 &
   emulator_pid=$!
   for _ in $(seq 100); do [ -s "$work/env" ] && break; sleep 0.05; done
   [ -s "$work/env" ] || { echo "FAILED: the emulator did not start"; failures=$((failures + 1)); return; }
