@@ -68,11 +68,14 @@ class Circumstances(NamedTuple):
 
 
 def _row(code: int, circumstances: Circumstances) -> Optional[_Words]:
-    # The caller's time-out, then the call's own words, then a long silence,
-    # then the result's own row.
+    # The caller's time-out, then the call's own words in its mode, then the
+    # call's own words about a name, then a long silence, then the result's
+    # own row.
     whens = []
     if circumstances.timeout > 0:
         whens.append("timeout")
+    if circumstances.call and circumstances.mode is not None:
+        whens.append(f"{circumstances.call}@{circumstances.mode}")
     if circumstances.call and circumstances.name:
         whens.append(circumstances.call)
     if circumstances.silent:
