@@ -44,7 +44,8 @@ for mode in 0 1 2; do
   device_var=device$mode
   start=$(now_ms)
   check "mode $mode: text-recv --timeout 3 gives up with the time-out's status" \
-    run 124 "$cli" text-recv "$work/text$mode.txt" --mode "$mode" --device "${!device_var}" --timeout 3
+    run 124 timeout -s KILL 20 "$cli" text-recv "$work/text$mode.txt" --mode "$mode" --device "${!device_var}" \
+    --timeout 3
   elapsed=$(( $(now_ms) - start ))
   check "mode $mode: within 4.5 s (${elapsed} ms)" test "$elapsed" -lt 4500
   check "mode $mode: the time-out's words" says "no answer came in time: nothing from the handheld for 3 s"
