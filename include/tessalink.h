@@ -337,6 +337,14 @@ KIVO_API char *KIVO_CALL KIVO_REP_Analize(char *text, char *out, int32_t lineWid
    pairs have not been touched. */
 KIVO_API int32_t KIVO_CALL KIVO_LinkGetFiles(const char *paths, const char *names, KIVO_HWND window);
 
+/* Since 0.3.0. Whether the library shows its own message when a port cannot
+   be opened or is no serial device (a message box on Windows, one line on
+   standard error elsewhere): shown nonzero, the default, shows it; 0 keeps
+   it quiet, for a caller that tells the failure in its own words (the call
+   still returns -999). Returns the previous setting, 1 or 0. Not tied to a
+   mode; touches no port. */
+KIVO_API int32_t KIVO_CALL KIVO_SetMessageBoxes(int32_t shown);
+
 #ifdef __cplusplus
 }
 #endif

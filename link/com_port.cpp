@@ -1,5 +1,6 @@
 #include "com_port.h"
 
+#include <atomic>
 #include <utility>
 
 #include "../include/tessalink.h"
@@ -7,6 +8,25 @@
 #include "my_exception.h"
 #include "port_messages.h"
 #include "waits.h"
+
+namespace {
+
+// KIVO_SetMessageBoxes: whether a port that cannot be used is told by the
+// library's own message.
+std::atomic<bool> g_messageBoxesShown{true};
+
+void ShowPortMessage(Platform &platform, const char *text)
+{
+    if (g_messageBoxesShown.load())
+        platform.ShowMessage(text);
+}
+
+}  // namespace
+
+bool SetPortMessagesShown(bool shown)
+{
+    return g_messageBoxesShown.exchange(shown);
+}
 
 CComPort::CComPort() : m_handle(kInvalidPort), m_notifyWindow(nullptr) {}
 
@@ -21,11 +41,11 @@ int CComPort::Open(int port, const LineState *state)
     Platform &platform = CurrentPlatform();
     m_handle = platform.OpenPort(port);
     if (m_handle == kInvalidPort) {
-        platform.ShowMessage(kMsgCannotOpenPort);
+        ShowPortMessage(platform, kMsgCannotOpenPort);
         return 0;
     }
     if (!platform.IsCharDevice(m_handle)) {
-        platform.ShowMessage(kMsgPortAbnormal);
+        ShowPortMessage(platform, kMsgPortAbnormal);
         Close(0);
         return 0;
     }

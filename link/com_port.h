@@ -82,4 +82,8 @@ private:
     std::unique_ptr<uint8_t[]> m_buffer;
 };
 
+// KIVO_SetMessageBoxes: whether a port that cannot be used is told by the
+// library's own message (shown: the default). Returns the previous setting.
+bool SetPortMessagesShown(bool shown);
+
 #endif

@@ -2,6 +2,7 @@
 // at the next connection. 16-bit arguments arrive as uint16_t, so only the
 // low 16 bits of what the caller passed count.
 #include "../include/tessalink.h"
+#include "com_port.h"
 #include "link_object.h"
 
 extern "C" {
@@ -24,6 +25,11 @@ KIVO_API int32_t KIVO_CALL KIVO_SetBaud(uint16_t mode, uint16_t baud)
 KIVO_API int32_t KIVO_CALL KIVO_SetBaudEx(uint16_t mode, int32_t baud)
 {
     return g_link.SetBaud(mode, baud);
+}
+
+KIVO_API int32_t KIVO_CALL KIVO_SetMessageBoxes(int32_t shown)
+{
+    return SetPortMessagesShown(shown != 0) ? 1 : 0;
 }
 
 KIVO_API int32_t KIVO_CALL KIVO_LinkSendBlockSize(int32_t size)

@@ -5,7 +5,9 @@ variable ``TESSALINK_LIBRARY``; beside the package (in its own directory, then
 in the directory that holds it); where ``cmake --install`` put it, as the
 install recorded in the package's file ``LIBRARY``; the system's search for
 ``libTessalink.so.0`` (``Tessalink.dll`` on Windows, loaded with the C calling
-convention). It is loaded at the first call that needs it, once per process.
+convention). It is loaded at the first call that needs it, once per process; the
+library's own message for a port that cannot be used is then turned off
+(``KIVO_SetMessageBoxes(0)``), as the package's exceptions tell it.
 """
 
 import ctypes
@@ -63,6 +65,8 @@ _SIGNATURES = {
     "KIVO_LinkDelFile": (_int32, [_c_char_p, _window]),
     # Tessalink extensions (since 0.2.0)
     "KIVO_LinkGetFiles": (_int32, [_c_char_p, _c_char_p, _window]),
+    # Tessalink extensions (since 0.3.0)
+    "KIVO_SetMessageBoxes": (_int32, [_int32]),
     "KIVO_LinkRelease": (_int32, [_window]),
     "KIVO_AppTextSend": (_int32, [_c_char_p, _window]),
     "KIVO_AppTextRecv": (_int32, [_c_char_p, _window]),
@@ -113,6 +117,9 @@ def _load() -> ctypes.CDLL:
         function = getattr(library, name)
         function.restype = result
         function.argtypes = arguments
+    # The package tells a port that cannot be used in its own words (its
+    # exception), once: the library's own line stays quiet.
+    library.KIVO_SetMessageBoxes(0)
     return library
 
 

@@ -68,11 +68,14 @@ class Circumstances(NamedTuple):
 
 
 def _row(code: int, circumstances: Circumstances) -> Optional[_Words]:
-    # The caller's time-out, then the call's own words, then a long silence,
-    # then the result's own row.
+    # The caller's time-out, then the call's own words in its mode, then the
+    # call's own words about a name, then a long silence, then the result's
+    # own row.
     whens = []
     if circumstances.timeout > 0:
         whens.append("timeout")
+    if circumstances.call and circumstances.mode is not None:
+        whens.append(f"{circumstances.call}@{circumstances.mode}")
     if circumstances.call and circumstances.name:
         whens.append(circumstances.call)
     if circumstances.silent:
@@ -106,7 +109,8 @@ class TessalinkError(Exception):
     (may be empty) tells more, such as the local file concerned. ``name``,
     ``device`` and ``mode`` are the call's, None where not known.
 
-    ``str()`` reads as the tool's line: ``"<message> (result <code>)"``, then
+    ``str()`` reads as the tool's line: ``"<message> (result <code>)"`` (the
+    message alone for the ``Link``'s time-out, as the tool says it), then
     ``": <detail>"`` when there is one, else ``": <next step>"`` when there
     is one.
     """
@@ -137,7 +141,10 @@ class TessalinkError(Exception):
         return type(self)(self.code, detail=self.detail, circumstances=self._circumstances._replace(name=name))
 
     def __str__(self) -> str:
-        text = f"{self.message} (result {self.code})"
+        # The caller's time-out is no result of the library's: the tool, too,
+        # tells it without the cancel's code.
+        timed_out = self.code == 999 and self._circumstances.timeout > 0
+        text = self.message if timed_out else f"{self.message} (result {self.code})"
         more = self.detail or self.next_step
         return f"{text}: {more}" if more else text
 

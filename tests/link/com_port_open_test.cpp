@@ -64,6 +64,22 @@ TEST_F(PortOpen, FailuresShowTheirMessageAndLeaveThePortClosed)
     EXPECT_NE(sim.OpenPort(5), kInvalidPort);
 }
 
+// KIVO_SetMessageBoxes(0): a caller that tells the failure in its own words
+// keeps the library's message quiet; the failure is the same.
+TEST_F(PortOpen, TheMessagesCanBeTurnedOffAndOnAgain)
+{
+    sim.AddPlainFile(5);
+    EXPECT_TRUE(SetPortMessagesShown(false)) << "shown by default";
+    EXPECT_EQ(port.Open(9, &port.LineStateOf(0)), 0);
+    EXPECT_EQ(port.Open(5, &port.LineStateOf(0)), 0);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(sim.Messages().empty());
+    EXPECT_FALSE(SetPortMessagesShown(true)) << "the previous setting";
+    EXPECT_EQ(port.Open(9, &port.LineStateOf(0)), 0);
+    ASSERT_EQ(sim.Messages().size(), 1u);
+    EXPECT_EQ(sim.Messages()[0], kMsgCannotOpenPort);
+}
+
 TEST_F(PortOpen, SecondOpenRaisesAndLeavesTheFirstUsable)
 {
     ASSERT_EQ(port.Open(kPort, &port.LineStateOf(2)), 1);

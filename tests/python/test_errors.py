@@ -70,13 +70,16 @@ def test_the_messages_are_the_tools_words():
     (-100, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 1, silent=True), tessalink.ProtocolError,
      "the handheld did not send MEMO.TXT (result -100): is the name right? see `tessalink list`"),
     (999, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 1, silent=True, timeout=2.5), tessalink.TimedOut,
-     "no answer came in time: nothing from the handheld for 2.5 s on /dev/pts/9 in mode 1 (result 999): "
+     "no answer came in time: nothing from the handheld for 2.5 s on /dev/pts/9 in mode 1: "
      "is the handheld in link mode 1 and on this cable? `tessalink detect` finds the mode"),
     (999, Circumstances("get", "MEMO.TXT", "/dev/pts/9", 1), tessalink.Cancelled, "cancelled (result 999)"),
+    (-1, Circumstances("text-recv", "", "/dev/pts/9", 2, silent=True), tessalink.BlockError,
+     "no text came from the handheld for six minutes on /dev/pts/9 in mode 2 (result -1): start the sending "
+     "of the text on the handheld, in link mode 2; --timeout SECONDS gives up sooner"),
     (-103, Circumstances("put", "NEW.TXT", "", None), tessalink.ProtocolError,
      "the handheld cancelled the packet exchange (result -103): see the handheld's screen, then try again"),
 ], ids=["get-names-the-file", "get-without-a-name", "delete-names-the-file", "silent", "the-call-before-silence",
-        "timeout-first", "cancelled", "no-row-for-the-call"])
+        "timeout-first", "cancelled", "text-in-a-raw-mode", "no-row-for-the-call"])
 def test_the_circumstances_choose_and_complete_the_words(code, circumstances, kind, line):
     error = error_for(code, circumstances=circumstances)
     assert type(error) is kind

@@ -25,11 +25,15 @@ def busy_terminal():
 @pytest.mark.parametrize("mode", [0, 1, 2])
 @pytest.mark.parametrize("kind", ["not-serial", "missing", "a-directory", "busy"])
 def test_a_device_that_cannot_be_the_port_is_named_with_the_reason_as_the_tool_does(mode, kind, tmp_path,
-                                                                                   busy_terminal):
+                                                                                   busy_terminal, capfd):
     device = {"not-serial": "/dev/null", "missing": str(tmp_path / "no-such-tty"), "a-directory": str(tmp_path),
               "busy": busy_terminal}[kind]
+    capfd.readouterr()
     with pytest.raises(tessalink.NoConnection) as raised:
         tessalink.Link(mode, device=device).list()
+    # Told once, by the exception: the library's own line is turned off
+    # (KIVO_SetMessageBoxes(0)).
+    assert capfd.readouterr().err == ""
     assert raised.value.code == -999 and raised.value.device == device and raised.value.mode == mode
     assert raised.value.message.startswith(f"no connection: {device}: ")
     if not CLI:

@@ -184,6 +184,8 @@ void AddCommands(CLI::App &app, Request &request)
 
     CLI::App *textRecv = AddLinkCommand(app, request, "text-recv", "Receive the application text");
     textRecv->add_option("file", request.localPath, "Where to store it (default \"-\": standard output)");
+    textRecv->add_flag("--keep-end-mark", request.keepEndMark,
+                       "Keep the end mark 0x1A that closes the text (dropped by default)");
 
     CLI::App *backup = AddLinkCommand(app, request, "backup",
                                       "Fetch every file of the handheld into a directory (made if missing)");
@@ -217,7 +219,7 @@ void AddCommands(CLI::App &app, Request &request)
     CLI::App *set = config->add_subcommand("set", "Keep a setting");
     set->add_option("key", request.configKey, "One of: " + SettingKeyList())->required();
     set->add_option("value", request.configValue, "Its value")->required();
-    CLI::App *getKey = config->add_subcommand("get", "Print a kept setting (exit status 1 when it is not kept)");
+    CLI::App *getKey = config->add_subcommand("get", "Print a kept setting (when it is not kept: says so, exit status 1)");
     getKey->add_option("key", request.configKey, "One of: " + SettingKeyList())->required();
     CLI::App *unset = config->add_subcommand("unset", "Forget a kept setting");
     unset->add_option("key", request.configKey, "One of: " + SettingKeyList())->required();

@@ -29,7 +29,10 @@ int RunConfigCommand(const Request &request)
     if (request.configAction == "get") {
         const auto found = config.values.find(request.configKey);
         if (found == config.values.end())
-            return kExitUnexpectedResult;  // not kept: nothing to print, as git config does
+            // Said on standard error, so that a script reading standard output
+            // still gets nothing, as from git config.
+            return ReportFailure(command, request.configKey + " is not set in " + config.path,
+                                 kExitUnexpectedResult);
         std::printf("%s\n", found->second.c_str());
         return kExitSuccess;
     }

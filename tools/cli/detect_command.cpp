@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "setting_table.h"
+
 #include "link_settings.h"
 #include "result_codes.h"
 #include "setting_layers.h"
@@ -21,13 +23,29 @@ struct Attempt {
     CallResult call{KIVO_ERR_NO_CONNECTION, {}, 0};
 };
 
+// A speed kept in the configuration file or TESSALINK_BAUD is meant for the
+// mode found before; detect tries each mode at that mode's own speed. Only a
+// --baud given now holds for every mode (and is named when nothing answers).
+const char *EnvironmentWithoutSpeed(const std::string &variable)
+{
+    return variable == EnvironmentVariableOf("baud", 0) ? nullptr : ProcessEnvironment(variable);
+}
+
+std::string ModeDefaultSpeed(int mode)
+{
+    static const int32_t speeds[] = {KIVO_MODE0_DEFAULT_BAUD, KIVO_MODE1_DEFAULT_BAUD, KIVO_MODE2_DEFAULT_BAUD};
+    return std::to_string(speeds[mode]);
+}
+
 Attempt TryMode(const Request &parsed, const UserConfig &config, int mode)
 {
     Attempt attempt;
     GivenSettings given = parsed.givenSettings;
     given["mode"] = std::to_string(mode);
     attempt.link = parsed.link;
-    const SettingsOutcome settings = ResolveLinkSettings(given, config, attempt.link);
+    UserConfig withoutSpeed = config;
+    withoutSpeed.values.erase("baud");
+    const SettingsOutcome settings = ResolveLinkSettings(given, withoutSpeed, attempt.link, EnvironmentWithoutSpeed);
     if (!settings.problem.empty()) {
         attempt.problem = settings.problem;
         return attempt;
@@ -62,11 +80,16 @@ int RunDetect(const Request &request, UserConfig &config)
         }
         devices.push_back(attempt.link.device);
         const int32_t result = attempt.call.result;
+        if (result == KIVO_CANCELLED && !attempt.call.watch.timedOut)
+            return ReportLinkResult(request.command, attempt.link, attempt.call);  // Ctrl-C or a signal
         if (result != KIVO_OK) {
             const bool silent = result == KIVO_CANCELLED && attempt.call.watch.timedOut;
-            std::fprintf(stderr, "mode %d on %s: %s\n", mode, attempt.link.device.c_str(),
-                         silent ? ("no answer in " + std::to_string(static_cast<int>(attempt.link.timeoutSeconds)) +
-                                   " s").c_str()
+            const std::string speed =
+                attempt.link.baud != 0 ? std::to_string(attempt.link.baud) : ModeDefaultSpeed(mode);
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", attempt.link.timeoutSeconds);
+            std::fprintf(stderr, "mode %d on %s at %s bit/s: %s\n", mode, attempt.link.device.c_str(), speed.c_str(),
+                         silent ? ("no answer in " + std::string(seconds) + " s").c_str()
                                 : WhatHappened(result).c_str());
             continue;
         }
@@ -74,6 +97,11 @@ int RunDetect(const Request &request, UserConfig &config)
         if (!request.saveDetected)
             return kExitSuccess;
         config.values["mode"] = std::to_string(mode);
+        // The speed found is the mode's own, unless --baud gave it.
+        if (request.givenSettings.count("baud") != 0)
+            config.values["baud"] = request.givenSettings.at("baud");
+        else
+            config.values.erase("baud");
         if (request.givenSettings.count("device") != 0)
             config.values["device"] = attempt.link.device;
         const std::string problem = SaveUserConfig(config);
@@ -85,8 +113,13 @@ int RunDetect(const Request &request, UserConfig &config)
     return ReportFailure(request.command,
                          devices.empty()
                              ? std::string("no mode could be tried: name the device with --device PATH")
-                             : "the handheld answered in no mode: is it on, in link mode, and on this cable? "
-                               "Then try again (a longer --timeout gives it more time)",
+                             : request.givenSettings.count("baud") != 0
+                                   ? "the handheld answered in no mode at the speed --baud " +
+                                         request.givenSettings.at("baud") +
+                                         " forces on every mode: try without --baud, each mode at its own speed"
+                                   : std::string("the handheld answered in no mode, each tried at its own speed: is "
+                                                 "it on, in link mode, and on this cable? Then try again (a longer "
+                                                 "--timeout gives it more time)"),
                          kExitNotDetected);
 }
 

@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "backup_commands.h"
+#include "cancel_signal.h"
 #include "detect_command.h"
 #include "link_calls.h"
 #include "link_settings.h"
@@ -35,11 +36,12 @@ int Report(const Request &request, const CallResult &call)
     return ReportLinkResult(request.command, request.link, call, "", request.handheldName);
 }
 
-// The application text's end mark 0x1A stays in a file; a terminal would
-// show it as a stray character.
-void DropEndMarkForTerminal(const Request &request, const std::string &stage)
+// The application text's end mark 0x1A closes the stream; it is no part of
+// the text, and the page and the Python package drop it too. --keep-end-mark
+// keeps it.
+void DropEndMark(const Request &request, const std::string &stage)
 {
-    if (request.command != "text-recv" || request.localPath != kStandardStream || ::isatty(STDOUT_FILENO) != 1)
+    if (request.command != "text-recv" || request.keepEndMark)
         return;
     const uint64_t size = TextSizeWithoutEndMark(stage);
     if (size != FileSize(stage))
@@ -61,7 +63,7 @@ int RunStoring(const Request &request, const StoringCall &call)
         CallWithWindow(request, [&](KIVO_HWND window) { return call(output.StagePath().c_str(), window); }, 0);
     if (result.result != KIVO_OK)
         return Report(request, result);
-    DropEndMarkForTerminal(request, output.StagePath());
+    DropEndMark(request, output.StagePath());
     const std::string stored = output.Commit();
     return stored.empty() ? kExitSuccess : ReportFileFailure(request.command, stored);
 }
@@ -177,6 +179,11 @@ bool IsLinkCommand(const std::string &command)
 
 int RunLinkCommand(Request request)
 {
+    // From the start: a signal before the first call cancels that call, and
+    // the stage files go with the job's ending.
+    InstallCancelHandler();
+    // The tool tells a port that cannot be used in its own words, once.
+    KIVO_SetMessageBoxes(0);
     UserConfig config;
     config.path = UserConfigPath();
     const std::string malformed = LoadUserConfig(config);

@@ -47,6 +47,8 @@ struct Request {
     std::vector<std::string> localFiles;
     std::vector<std::string> handheldNames;
     bool noRelease = false;
+    // text-recv: keep the stream's end mark 0x1A in what is stored
+    bool keepEndMark = false;
     int variant = 1;  // put, restore
 
     // ui: the address the page is served on, and whether to open a browser

@@ -60,6 +60,10 @@ bool CallWindow::Poll()
 
 void CallWindow::OnProgress(uintptr_t bytes, intptr_t total)
 {
+    // An empty step is no progress: the text receive reports one after each
+    // second of silence, and the silence goes on.
+    if (bytes == 0)
+        return;
     m_progress.bytes += bytes;
     if (m_knownTotal == 0)
         m_progress.total = total > 0 ? static_cast<uint64_t>(total) : 0;

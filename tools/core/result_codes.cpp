@@ -62,12 +62,15 @@ const ResultMeaning *Row(int32_t result, const std::string &when)
 }
 
 // The row that fits the circumstances best: the tool's time-out, then the
-// subcommand's own words, then a long silence, then the result's own row.
+// subcommand's own words in its mode ("text-recv@2"), then the subcommand's
+// own words about a name, then a long silence, then the result's own row.
 const ResultMeaning *Find(int32_t result, const FailureContext &context)
 {
     const ResultMeaning *row = nullptr;
     if (context.timeout > 0)
         row = Row(result, "timeout");
+    if (row == nullptr && !context.command.empty() && context.mode >= 0)
+        row = Row(result, context.command + "@" + std::to_string(context.mode));
     if (row == nullptr && !context.command.empty() && !context.name.empty())
         row = Row(result, context.command);
     if (row == nullptr && context.silent)
@@ -109,6 +112,10 @@ std::string WhatHappened(int32_t result, const FailureContext &context)
 {
     const ResultMeaning *meaning = Find(result, context);
     const std::string text = meaning != nullptr ? Fill(meaning->message, context) : "unexpected result";
+    // The tool's own time-out is no result of the library's: the cancel's
+    // code would only mislead.
+    if (meaning != nullptr && meaning->when == "timeout")
+        return text;
     return text + " (result " + std::to_string(result) + ")";
 }
 

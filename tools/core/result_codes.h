@@ -20,7 +20,7 @@ constexpr int kExitCannotListen = 7;
 
 struct ResultMeaning {
     int32_t result = 0;
-    std::string when;  // "*": any call; a subcommand; "silent"; "timeout"
+    std::string when;  // "*": any call; a subcommand; a subcommand in a mode ("text-recv@2"); "silent"; "timeout"
     int exitStatus = 0;
     std::string message;
     std::string next;  // "" : no next step
@@ -47,7 +47,8 @@ int ExitStatusFor(int32_t result, const FailureContext &context = {});
 // is the name right? see `tessalink list`".
 std::string MessageFor(int32_t result, const FailureContext &context = {});
 
-// The same without the next step, with the result: "cancelled (result 999)".
+// The same without the next step, with the result: "cancelled (result 999)";
+// the tool's time-out without it, as no result of the library's.
 std::string WhatHappened(int32_t result, const FailureContext &context = {});
 
 // The next step alone, "" when there is none.

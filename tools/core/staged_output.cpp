@@ -29,13 +29,17 @@ StagedOutput::StagedOutput(std::string destination) : m_destination(std::move(de
 
 StagedOutput::~StagedOutput()
 {
-    if (!m_stage.empty())
-        ::unlink(m_stage.c_str());
+    if (m_stage.empty())
+        return;
+    ::unlink(m_stage.c_str());
+    ForgetStageFile(m_stage);
 }
 
 std::string StagedOutput::Create()
 {
     const int error = MakeFreshPlace(StageDirectoryFor(m_destination), PlaceKind::kFile, m_stage);
+    if (error == 0)
+        NoteStageFile(m_stage);
     return error == 0 ? "" : "cannot create a file beside '" + m_destination + "': " + std::strerror(error);
 }
 
@@ -45,6 +49,7 @@ std::string StagedOutput::Commit()
         return CopyToStandardOutput(m_stage);
     if (std::rename(m_stage.c_str(), m_destination.c_str()) != 0)
         return "cannot store '" + m_destination + "': " + std::strerror(errno);
+    ForgetStageFile(m_stage);
     m_stage.clear();
     return "";
 }

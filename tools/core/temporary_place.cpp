@@ -1,5 +1,6 @@
 #include "temporary_place.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,7 +33,44 @@ bool Create(const std::string &path, PlaceKind kind)
     return true;
 }
 
+// The noted stage files: a slot's path is written before it is marked used,
+// and read by the handler only while it is used.
+struct NotedSlot {
+    std::atomic<bool> used{false};
+    char path[kNotedPathBytes] = {};
+};
+NotedSlot g_noted[kNotedStageFiles];
+
 }  // namespace
+
+void NoteStageFile(const std::string &path)
+{
+    if (path.empty() || path.size() >= static_cast<size_t>(kNotedPathBytes))
+        return;
+    for (NotedSlot &slot : g_noted) {
+        if (slot.used.load())
+            continue;
+        std::memcpy(slot.path, path.c_str(), path.size() + 1);
+        slot.used.store(true);
+        return;
+    }
+}
+
+void ForgetStageFile(const std::string &path)
+{
+    for (NotedSlot &slot : g_noted)
+        if (slot.used.load() && path == slot.path) {
+            slot.used.store(false);
+            return;
+        }
+}
+
+void RemoveNotedStageFilesNow()
+{
+    for (NotedSlot &slot : g_noted)
+        if (slot.used.load())
+            ::unlink(slot.path);
+}
 
 bool IsStagingName(const std::string &name)
 {

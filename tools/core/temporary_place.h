@@ -26,6 +26,18 @@ enum class PlaceKind {
 // of what went wrong.
 int MakeFreshPlace(const std::string &parent, PlaceKind kind, std::string &path);
 
+// The stage files that exist now, noted so that an ending by a signal that
+// cannot wait for the tool to wind down (a second Ctrl-C) still removes
+// them. NoteStageFile while the file exists, ForgetStageFile once it has
+// gone or been moved into place; at most kNotedStageFiles at a time (more are
+// not noted), paths of at most kNotedPathBytes - 1 bytes.
+constexpr int kNotedStageFiles = 16;
+constexpr int kNotedPathBytes = 4096;
+void NoteStageFile(const std::string &path);
+void ForgetStageFile(const std::string &path);
+// Unlinks every noted file; safe in a signal handler.
+void RemoveNotedStageFilesNow();
+
 // A fresh directory, removed with everything in it when the object goes.
 class TemporaryDirectory {
 public:

@@ -3,6 +3,7 @@
 // command line is parsed once; "ui" goes to the page's server, every other
 // subcommand to the command-line front end, so that neither includes the
 // other.
+#include "cancel_signal.h"
 #include "command_line.h"
 #include "config_command.h"
 #include "convert_commands.h"
@@ -32,8 +33,11 @@ int main(int argc, char *argv[])
     const cli::Request &request = outcome.request;
     if (request.command == "ui")
         return ui::RunUi(UiOptionsOf(request));
-    if (cli::IsLinkCommand(request.command))
-        return cli::RunLinkCommand(request);
+    if (cli::IsLinkCommand(request.command)) {
+        const int status = cli::RunLinkCommand(request);
+        cli::EndAsSignalled();  // a SIGTERM or SIGHUP ends the tool by itself, once it has cleaned up
+        return status;
+    }
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))

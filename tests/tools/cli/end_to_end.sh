@@ -61,8 +61,10 @@ check "text-send" t text-send "$work/text.txt"
 for _ in $(seq 50); do [ -s "$work/text-out.txt" ] && break; sleep 0.1; done
 check "text arrived" cmp "$work/text-out.txt" "$work/text.txt"
 check "text-recv" t text-recv "$work/text-back.txt"
-{ cat "$work/text-in.txt"; printf '\032'; } > "$work/text-expected.txt"  # the end mark is kept
-check "text received" cmp "$work/text-back.txt" "$work/text-expected.txt"
+check "text received without its end mark" cmp "$work/text-back.txt" "$work/text-in.txt"
+check "text-recv --keep-end-mark" t text-recv "$work/text-marked.txt" --keep-end-mark
+{ cat "$work/text-in.txt"; printf '\032'; } > "$work/text-expected.txt"
+check "text received with its end mark" cmp "$work/text-marked.txt" "$work/text-expected.txt"
 
 # backup: every file of the handheld into a directory; an existing copy is
 # replaced by the new one.

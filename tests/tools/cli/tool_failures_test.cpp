@@ -60,17 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "tessalink hex2bin: a local file could not be opened, read or written (result -500)"}),
     CaseName());
 
-// The library says in its own line that the port could not be opened; the
-// tool adds one line that names the device and the system's reason, and no
-// other.
-TEST(ToolFailures, AnUnopenablePortGivesTheLibrarysLineAndOneOfTheTools)
+// The tool turns the library's own line off (KIVO_SetMessageBoxes(0)) and
+// says the failure once: one line that names the device and the system's
+// reason, and no other (issue 28).
+TEST(ToolFailures, AnUnopenablePortGivesOneLineOfTheToolsOnly)
 {
     const ToolRun run = RunTool({"delete", "X", "--device", "/tmp"});
     EXPECT_EQ(run.exitStatus, 3);
-    const size_t firstEnd = run.err.find('\n');
-    ASSERT_NE(firstEnd, std::string::npos) << run.err;
-    EXPECT_EQ(run.err.substr(0, 3), "COM") << run.err;  // the library's line about the COM port
-    EXPECT_EQ(run.err.substr(firstEnd + 1),
+    EXPECT_EQ(run.err,
               "tessalink delete: no connection: /tmp: not a serial device (result -999): name the handheld's port with --device PATH or `tessalink config set device PATH`\n");
 }
 

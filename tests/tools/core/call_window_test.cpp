@@ -143,4 +143,32 @@ TEST(CallWindow, TheFrontEndsCancelAnswersThePoll)
     EXPECT_FALSE(test.window.Watch().timedOut);
 }
 
+// The text receive reports a step of 0 bytes after each second of silence:
+// that is silence, not progress (issue 28).
+TEST(CallWindow, AnEmptyStepIsNoProgressTheSilenceGoesOn)
+{
+    WindowOnTestClock test({"mode 2, /dev/pts/3", 3, ""});
+    for (int second = 1; second <= 2; ++second) {
+        EXPECT_EQ(test.PollAfter(1), 0);
+        Send(test.window.Handle(), WM_LINK_PROGRESS, 0, 0);
+    }
+    EXPECT_EQ(test.window.Progress().waiting, "waiting 2 s of 3: handheld in link mode? mode 2, /dev/pts/3")
+        << "the wait is told through the empty steps";
+    EXPECT_NE(test.PollAfter(1), 0) << "the time-out counts the silence, empty steps and all";
+    EXPECT_TRUE(test.window.Watch().timedOut);
+    EXPECT_EQ(test.window.Progress().bytes, 0u);
+}
+
+// However long a transfer lasts, it is never cut off while bytes flow.
+TEST(CallWindow, ATransferThatKeepsMovingIsNeverCutOff)
+{
+    WindowOnTestClock test({"mode 1, /dev/pts/3", 5, ""});
+    for (int step = 0; step < 100; ++step) {
+        ASSERT_EQ(test.PollAfter(0.5), 0) << "after " << (step + 1) * 0.5 << " s of a moving transfer";
+        Send(test.window.Handle(), WM_LINK_PROGRESS, 100, 10000);
+    }
+    EXPECT_FALSE(test.window.Watch().timedOut);
+    EXPECT_EQ(test.window.Progress().bytes, 10000u);
+}
+
 }  // namespace

@@ -79,6 +79,53 @@ TEST(ResultCodes, CircumstancesChooseTheWords)
     EXPECT_EQ(core::ExitStatusFor(KIVO_CANCELLED, silent), 130);
 }
 
+// Issue 28: words that point the right way.
+TEST(ResultCodes, TheToolsTimeOutIsNoResultOfTheLibrary)
+{
+    core::FailureContext late;
+    late.command = "text-recv";
+    late.mode = 2;
+    late.device = "/dev/pts/4";
+    late.timeout = 3;
+    EXPECT_EQ(core::WhatHappened(KIVO_CANCELLED, late),
+              "no answer came in time: nothing from the handheld for 3 s on /dev/pts/4 in mode 2");
+    EXPECT_EQ(core::MessageFor(KIVO_CANCELLED, late).find("result"), std::string::npos);
+    EXPECT_EQ(core::ExitStatusFor(KIVO_CANCELLED, late), 124);
+}
+
+TEST(ResultCodes, TextReceiveInTheRawModesGivesUpInItsOwnWords)
+{
+    core::FailureContext text;
+    text.command = "text-recv";
+    text.device = "/dev/pts/4";
+    text.silent = true;
+    for (int mode : {0, 2}) {
+        text.mode = mode;
+        const std::string message = core::MessageFor(KIVO_ERR_BLOCK_RECV, text);
+        EXPECT_EQ(message.rfind("no text came from the handheld for six minutes on /dev/pts/4 in mode " +
+                                    std::to_string(mode) + " (result -1): ",
+                                0),
+                  0u)
+            << message;
+        EXPECT_EQ(message.find("three attempts"), std::string::npos) << message;
+        EXPECT_EQ(core::ExitStatusFor(KIVO_ERR_BLOCK_RECV, text), 21);
+    }
+    text.mode = 1;
+    text.silent = false;
+    EXPECT_NE(core::MessageFor(KIVO_ERR_BLOCK_RECV, text).find("three attempts"), std::string::npos)
+        << "mode 1 receives blocks";
+}
+
+TEST(ResultCodes, AFailedPacketExchangePointsToTheModeFirst)
+{
+    core::FailureContext list;
+    list.command = "list";
+    list.mode = 1;
+    const std::string next = core::NextStep(KIVO_ERR_PACKET, list);
+    EXPECT_EQ(next.rfind("is the handheld in link mode 1? `tessalink detect` finds the mode", 0), 0u) << next;
+    EXPECT_NE(next.find("--block-size"), std::string::npos) << next;
+}
+
 TEST(ResultCodes, HelpListsEveryStatus)
 {
     const std::string help = core::ExitStatusHelp();
