@@ -6,13 +6,19 @@
 
 namespace core {
 
+namespace {
+constexpr unsigned kLibraryWaitSeconds = 360;
+}  // namespace
+
 std::string WaitingText(double silence, const WaitPolicy &policy)
 {
+    // Without a time-out of the caller's, the library's own ends the wait:
+    // six minutes of a silent handheld (a few seconds more in mode 1).
     char text[64];
     if (policy.timeoutSeconds > 0)
         std::snprintf(text, sizeof text, "waiting %.0f s of %g", silence, policy.timeoutSeconds);
     else
-        std::snprintf(text, sizeof text, "waiting %.0f s", silence);
+        std::snprintf(text, sizeof text, "waiting %.0f s of about %u", silence, kLibraryWaitSeconds);
     // What matters first, as a narrow terminal cuts the end.
     return std::string(text) + policy.aside + ": handheld in link mode? " + policy.where;
 }

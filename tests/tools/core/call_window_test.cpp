@@ -84,7 +84,7 @@ TEST(CallWindow, SaysWhatItWaitsForAfterTwoSecondsOfSilenceUntilTheHandheldSpeak
     EXPECT_EQ(test.window.Progress().waiting, "");
     EXPECT_FALSE(test.sink.news.back().flag);
     EXPECT_EQ(test.PollAfter(0.2), 0);
-    EXPECT_EQ(test.window.Progress().waiting, "waiting 2 s (Ctrl-C cancels): handheld in link mode? mode 2, /dev/pts/3");
+    EXPECT_EQ(test.window.Progress().waiting, "waiting 2 s of about 360 (Ctrl-C cancels): handheld in link mode? mode 2, /dev/pts/3");
     EXPECT_TRUE(test.sink.news.back().flag);
     test.PollAfter(0.1);
     EXPECT_FALSE(test.sink.news.back().flag) << "the same words are no news";
