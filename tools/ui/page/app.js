@@ -1,11 +1,16 @@
 // The page of `tessalink ui`: the handheld's files, transfers with their
 // progress and Cancel, text both ways, and the settings. It uses only the
-// server's HTTP interface (docs/http-api.md); the cookie that the address's
-// token set goes along with every request of this origin.
+// server's HTTP interface (docs/http-api.md). The address gives the token in
+// its fragment, which the browser never sends anywhere; the page keeps it in
+// memory and sends it as a bearer header with each request it makes.
 
 const $ = (id) => document.getElementById(id);
 
 // ---------------------------------------------------------------- requests
+
+// The token, taken out of the address so that it stays in no history entry.
+const TOKEN = new URLSearchParams(location.hash.slice(1)).get('token') || '';
+history.replaceState(null, '', location.pathname);
 
 class RequestFailure extends Error {
   constructor(status, body) {
@@ -22,8 +27,8 @@ const CANCELLED = 999;
 
 // The next step for the refusals whose answer carries none.
 const STATUS_WORDS = {
-  401: ['this page holds no token', 'open the address that `tessalink ui` printed, with its token'],
-  403: ['this page was refused', 'open the address that `tessalink ui` printed, with its token'],
+  401: ['this page holds no token', 'open the address that `tessalink ui` printed, with its token (a reload forgets it)'],
+  403: ['this page was refused', 'open the address that `tessalink ui` printed at its last start, with its token'],
   409: ['another job is running', 'wait for it to end, or press Cancel'],
   413: ['too large for the handheld', 'the handheld keeps files of up to 2 GiB - 1 bytes'],
 };
@@ -47,10 +52,12 @@ async function failureOf(response) {
 // request(METHOD, PATH, {body, type}): the Response of a successful answer,
 // else throws a RequestFailure with the server's words.
 async function request(method, path, { body, type } = {}) {
-  const headers = type ? { 'Content-Type': type } : {};
+  const headers = { Authorization: `Bearer ${TOKEN}` };
+  if (type)
+    headers['Content-Type'] = type;
   let response;
   try {
-    response = await fetch(path, { method, body, headers, credentials: 'same-origin', cache: 'no-store' });
+    response = await fetch(path, { method, body, headers, credentials: 'omit', cache: 'no-store' });
   } catch {
     throw new RequestFailure(0, {
       error: 'tessalink ui does not answer',
@@ -67,6 +74,8 @@ const requestJson = async (method, path, options) => (await request(method, path
 // ---------------------------------------------------------------- formatting
 
 const byteCount = (n) => n.toLocaleString('en');
+
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 function rateText(bytesPerSecond) {
   if (bytesPerSecond < 1000)
@@ -326,26 +335,60 @@ async function cancelJob() {
     showMessage('No job was running.');
 }
 
-// The events of every job, whoever started it. EventSource connects again by
-// itself after a break; it gives up only when refused (no token any more).
-function listenToEvents() {
-  const events = new EventSource('/api/events');
-  const read = (handler) => (event) => handler(JSON.parse(event.data));
-  events.addEventListener('state', read(showState));
-  events.addEventListener('progress', read(showProgress));
-  events.addEventListener('result', read(showResult));
-  events.addEventListener('open', () => {
-    eventsOpen = true;
-    $('busy').classList.remove('lost');
-  });
-  events.addEventListener('error', () => {
+// Hands each event of a text/event-stream body to HANDLERS[its name].
+async function readEvents(response, handlers) {
+  const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+  let pending = '';
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done)
+      return;
+    pending += value.replace(/\r\n?/g, '\n');
+    let end;
+    while ((end = pending.indexOf('\n\n')) >= 0) {
+      const block = pending.slice(0, end);
+      pending = pending.slice(end + 2);
+      let name = 'message';
+      const data = [];
+      for (const line of block.split('\n')) {
+        if (line.startsWith('event:'))
+          name = line.slice(6).trim();
+        else if (line.startsWith('data:'))
+          data.push(line.slice(5).replace(/^ /, ''));
+      }
+      if (data.length && handlers[name])
+        handlers[name](JSON.parse(data.join('\n')));
+    }
+  }
+}
+
+const EVENTS_RETRY_MS = 2000;
+
+// The events of every job, whoever started it, on a request that carries the
+// token like any other. A break is followed by another try; a refusal (no
+// token any more) ends it.
+async function listenToEvents() {
+  const handlers = { state: showState, progress: showProgress, result: showResult };
+  for (;;) {
+    let refused = null;
+    try {
+      const response = await request('GET', '/api/events');
+      eventsOpen = true;
+      $('busy').classList.remove('lost');
+      await readEvents(response, handlers);
+    } catch (failure) {
+      if (failure instanceof RequestFailure && (failure.status === 401 || failure.status === 403))
+        refused = failure;
+    }
     eventsOpen = false;
     $('busy').classList.add('lost');
     $('busy').textContent = 'no answer from tessalink ui';
-    if (events.readyState === EventSource.CLOSED)
-      showMessage('The page lost its connection to tessalink ui.',
-        'start `tessalink ui` again and open the address it prints', true);
-  });
+    if (refused) {
+      showFailure('Following the jobs', refused);
+      return;
+    }
+    await sleep(EVENTS_RETRY_MS);
+  }
 }
 
 // ---------------------------------------------------------------- files

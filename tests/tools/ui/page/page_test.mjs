@@ -12,6 +12,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -262,6 +263,36 @@ await scenario('the address, the token and the list', async () => {
   check('the header names the mode and device', (await text('#where')) === `mode ${mode} on ${handheld.device}`,
     await text('#where'));
   check('nothing is busy after the list', (await text('#busy')) === 'idle', await text('#busy'));
+});
+
+// Another program's server on another port of 127.0.0.1, which the same
+// browser visits after the page: it must receive no credential of ours
+// (cookies are not kept apart by port; the fragment and the bearer are).
+await scenario('another server on 127.0.0.1 receives no credential of ours', async () => {
+  const seen = [];
+  const other = http.createServer((request, response) => {
+    seen.push({ url: request.url, headers: request.headers });
+    response.end('<!doctype html><title>another server</title>');
+  });
+  await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
+  try {
+    const token = new URL(ui.url).hash.replace('#token=', '');
+    check('the address carries the token in its fragment', /^[0-9a-f]{64}$/.test(token), ui.url);
+    const visit = await context.newPage();
+    await visit.goto(`http://127.0.0.1:${other.address().port}/`);
+    await visit.close();
+    check('the other server was visited', seen.length > 0);
+    for (const { url, headers } of seen) {
+      check(`no cookie reaches the other server (${url})`, headers.cookie === undefined, headers.cookie);
+      check(`no authorization reaches the other server (${url})`, headers.authorization === undefined);
+      check(`the token is nowhere in what the other server got (${url})`,
+        !JSON.stringify({ url, headers }).includes(token), JSON.stringify(headers));
+    }
+    check('the browser holds no cookie of the page', (await context.cookies()).length === 0,
+      JSON.stringify(await context.cookies()));
+  } finally {
+    other.close();
+  }
 });
 
 await scenario('drag and drop of two files', async () => {
