@@ -77,12 +77,13 @@ const byteCount = (n) => n.toLocaleString('en');
 
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
+// In the tool's units: B, KiB, MiB.
 function rateText(bytesPerSecond) {
-  if (bytesPerSecond < 1000)
+  if (bytesPerSecond < 1024)
     return `${Math.round(bytesPerSecond)} B/s`;
-  if (bytesPerSecond < 1e6)
-    return `${(bytesPerSecond / 1e3).toFixed(1)} kB/s`;
-  return `${(bytesPerSecond / 1e6).toFixed(1)} MB/s`;
+  if (bytesPerSecond < 1024 * 1024)
+    return `${(bytesPerSecond / 1024).toFixed(1)} KiB/s`;
+  return `${(bytesPerSecond / (1024 * 1024)).toFixed(1)} MiB/s`;
 }
 
 function durationText(seconds) {
@@ -199,8 +200,16 @@ async function saveSettings(event) {
   showSettings(saved);
   $('settings-outcome').textContent = 'Saved.';
   const status = await run('Reading the status', () => requestJson('GET', '/api/status'));
-  if (status)
-    showSettings(status.settings, status.problem);
+  if (!status)
+    return;
+  showSettings(status.settings, status.problem);
+  forgetShownList();
+  if (status.problem)
+    $('files-caption').textContent = 'Not read yet: the settings need a look first (below).';
+  else if (status.busy)
+    listAfterChange = true;
+  else
+    await refreshList();
 }
 
 // ---------------------------------------------------------------- the job
@@ -270,6 +279,18 @@ function showFigures(ended) {
   $('job-foot').hidden = parts.length === 0 && $('cancel').hidden;
 }
 
+// What the busy line says while a job runs, "" when none does.
+let busyWith = '';
+
+// Every action that starts a job waits while one runs; Cancel and the
+// settings stay.
+function showActionsAllowed() {
+  for (const button of document.querySelectorAll('.toolbar button, #files-body button, #text-send, #text-recv')) {
+    button.disabled = Boolean(busyWith) || (button.dataset.needsSelection === '1' && selectedNames().length === 0);
+    button.title = busyWith ? `wait: ${busyWith}` : '';
+  }
+}
+
 function showState({ busy, job: running }) {
   const pill = $('busy');
   pill.dataset.state = busy ? 'busy' : 'idle';
@@ -277,7 +298,13 @@ function showState({ busy, job: running }) {
     const doing = describeJob(running.kind, running.name);
     pill.textContent = `busy: ${doing[0].toLowerCase()}${doing.slice(1)}`;
   } else {
-    pill.textContent = 'idle';
+    pill.textContent = busy ? 'busy' : 'idle';
+  }
+  busyWith = busy ? pill.textContent : '';
+  showActionsAllowed();
+  if (!busy && listAfterChange) {
+    listAfterChange = false;
+    refreshList();
   }
   if (!running)
     return;
@@ -327,7 +354,14 @@ function showResult({ job: id, kind, code, timedOut, message, hint }) {
   $('job-failure').hidden = !failed;
   fillWithCode($('job-problem'), failed ? message : '');
   fillWithCode($('job-next'), failed && hint ? `Next step: ${hint}` : '');
+  if (failed && CHANGES_FILES.has(kind))
+    listAfterChange = true;
 }
+
+// A failed job of these kinds may have changed the handheld's files part way.
+const CHANGES_FILES = new Set(['put', 'delete', 'restore']);
+// Set when the list on show may be out of date; read again once idle.
+let listAfterChange = false;
 
 async function cancelJob() {
   const answer = await run('Cancel', () => requestJson('POST', '/api/cancel'));
@@ -396,6 +430,15 @@ async function listenToEvents() {
 function fileRow({ name, size }) {
   const row = document.createElement('tr');
   row.dataset.name = name;
+  const pickCell = document.createElement('td');
+  pickCell.className = 'pick';
+  const pick = document.createElement('input');
+  pick.type = 'checkbox';
+  pick.className = 'pick-file';
+  pick.value = name;
+  pick.setAttribute('aria-label', `Select ${name}`);
+  pick.addEventListener('change', showSelection);
+  pickCell.append(pick);
   const nameCell = document.createElement('td');
   nameCell.className = 'name';
   nameCell.textContent = name;
@@ -406,7 +449,7 @@ function fileRow({ name, size }) {
   actions.className = 'actions';
   actions.append(actionButton('Download', name, () => downloadFile(name)),
     actionButton('Delete', name, () => deleteFile(name), 'danger'));
-  row.append(nameCell, sizeCell, actions);
+  row.append(pickCell, nameCell, sizeCell, actions);
   return row;
 }
 
@@ -430,11 +473,31 @@ function showFiles(files) {
   for (const { name, size } of files)
     if (size !== null)
       listedSizes.set(name, size);
+  const kept = new Set(selectedNames());
   $('files-body').replaceChildren(...shownFiles.map(fileRow));
+  for (const pick of document.querySelectorAll('.pick-file'))
+    pick.checked = kept.has(pick.value);
+  showSelection();
   const known = files.filter((f) => f.size !== null);
   const total = known.reduce((sum, f) => sum + f.size, 0);
   $('files-caption').textContent = files.length === 0 ? 'The handheld holds no files.'
     : `${files.length} ${files.length === 1 ? 'file' : 'files'}, ${byteCount(total)} bytes`;
+}
+
+const selectedNames = () => [...document.querySelectorAll('.pick-file:checked')].map((pick) => pick.value);
+
+function showSelection() {
+  const all = document.querySelectorAll('.pick-file');
+  const chosen = selectedNames().length;
+  $('select-all').checked = all.length > 0 && chosen === all.length;
+  $('select-all').indeterminate = chosen > 0 && chosen < all.length;
+  showActionsAllowed();
+}
+
+function selectAll() {
+  for (const pick of document.querySelectorAll('.pick-file'))
+    pick.checked = $('select-all').checked;
+  showSelection();
 }
 
 // Puts what the page did to the handheld's files into the list on show,
@@ -444,6 +507,16 @@ function amendList(sizes) {
   const kept = shownFiles.filter((file) => !sizes.has(file.name));
   const changed = [...sizes].filter(([, size]) => size !== undefined).map(([name, size]) => ({ name, size }));
   showFiles([...kept, ...changed]);
+}
+
+// The settings named another handheld, or the same one otherwise reached:
+// the list on show is no longer its.
+function forgetShownList() {
+  shownFiles = [];
+  listedSizes.clear();
+  $('files-body').replaceChildren();
+  showSelection();
+  $('files-caption').textContent = 'Reading the list…';
 }
 
 async function refreshList() {
@@ -491,18 +564,21 @@ async function downloadFile(name) {
   });
 }
 
-async function downloadAll() {
-  await run('Fetching every file', async () => {
-    const response = await request('GET', '/api/backup.zip');
+// Every file, or those of NAMES, in one .zip.
+async function downloadZip(names = []) {
+  const what = names.length ? `${names.length} ${names.length === 1 ? 'file' : 'files'}` : 'every file';
+  await run(`Fetching ${what}`, async () => {
+    const query = names.map((name) => `name=${encodeURIComponent(name)}`).join('&');
+    const response = await request('GET', `/api/backup.zip${query ? `?${query}` : ''}`);
     const blob = await response.blob();
-    saveBlob(blob, attachmentName(response, 'tessalink-backup.zip'));
-    showMessage(`Fetched every file into one .zip (${byteCount(blob.size)} bytes).`);
+    saveBlob(blob, attachmentName(response, 'handheld.zip'));
+    showMessage(`Fetched ${what} into one .zip (${byteCount(blob.size)} bytes).`);
   });
 }
 
-function confirmDelete(name) {
+function confirmDelete(what) {
   const dialog = $('confirm');
-  $('confirm-text').textContent = `Delete ${name} from the handheld? This cannot be undone.`;
+  $('confirm-text').textContent = `Delete ${what} from the handheld? This cannot be undone.`;
   dialog.returnValue = '';
   return new Promise((resolve) => {
     dialog.addEventListener('close', () => resolve(dialog.returnValue === 'delete'), { once: true });
@@ -518,6 +594,25 @@ async function deleteFile(name) {
     amendList(new Map([[name, undefined]]));
     showMessage(`Deleted ${name}.`);
   }
+}
+
+// Deletes the files chosen, one after the other; stops at the first failure,
+// after which the list is read again.
+async function deleteSelected() {
+  const names = selectedNames();
+  if (names.length === 0 || !(await confirmDelete(`${names.length} ${names.length === 1 ? 'file' : 'files'} (${names.join(', ')})`)))
+    return;
+  const deleted = [];
+  for (const name of names) {
+    if (!(await run(`Deleting ${name}`, () => requestJson('DELETE', fileUrl(name))))) {
+      listAfterChange = true;
+      break;
+    }
+    deleted.push(name);
+  }
+  amendList(new Map(deleted.map((name) => [name, undefined])));
+  if (deleted.length === names.length)
+    showMessage(`Deleted ${deleted.join(', ')}.`);
 }
 
 function sendQuery() {
@@ -569,9 +664,8 @@ async function restore(files) {
     await sendFiles(files);
 }
 
-function pickFiles(input, then) {
+function pickFiles(input) {
   input.value = '';
-  input.onchange = () => then([...input.files]);
   input.click();
 }
 
@@ -624,9 +718,16 @@ async function receiveText() {
 function wire() {
   const on = (id, action) => $(id).addEventListener('click', action);
   on('refresh', refreshList);
-  on('upload', () => pickFiles($('upload-input'), sendFiles));
-  on('restore', () => pickFiles($('restore-input'), restore));
-  on('backup', downloadAll);
+  on('upload', () => pickFiles($('upload-input')));
+  on('restore', () => pickFiles($('restore-input')));
+  $('upload-input').addEventListener('change', () => sendFiles([...$('upload-input').files]));
+  $('restore-input').addEventListener('change', () => restore([...$('restore-input').files]));
+  on('backup', () => downloadZip());
+  on('download-selected', () => downloadZip(selectedNames()));
+  on('delete-selected', deleteSelected);
+  $('select-all').addEventListener('change', selectAll);
+  $('download-selected').dataset.needsSelection = '1';
+  $('delete-selected').dataset.needsSelection = '1';
   on('release', async () => {
     if (await run('Sending the release', () => requestJson('POST', '/api/release')))
       showMessage('Sent the release.');

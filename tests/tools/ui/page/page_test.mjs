@@ -201,7 +201,8 @@ const text = async (selector) => ((await page.textContent(selector)) ?? '').trim
 const listedNames = () => page.$$eval('#files-body tr', (rows) => rows.map((row) => row.dataset.name).sort());
 const rowCells = (name) => page.$$eval('#files-body tr', (rows, wanted) => {
   const row = rows.find((r) => r.dataset.name === wanted);
-  return row ? [...row.cells].map((cell) => cell.textContent.trim()) : null;
+  // the first cell is the checkbox that chooses the file
+  return row ? [...row.cells].slice(1).map((cell) => cell.textContent.trim()) : null;
 }, name);
 const sizeText = (n) => n.toLocaleString('en');
 
@@ -337,6 +338,18 @@ await scenario('drag and drop of two files', async () => {
   await page.screenshot({ path: path.join(outdir, 'ui-page.png'), fullPage: true });
 });
 
+await scenario('the upload input works from its first use', async () => {
+  const first = path.join(work, 'FIRST.TXT');
+  fs.writeFileSync(first, 'sent through the input itself\r\n');
+  await clearMessage();
+  await page.setInputFiles('#upload-input', first);
+  await messageSays(/^Sent FIRST\.TXT/);
+  check('the file given to the input is on the handheld', sameBytes(path.join(dir, 'FIRST.TXT'),
+    fs.readFileSync(first)));
+  originals['FIRST.TXT'] = fs.readFileSync(first);
+  await listShows(Object.keys(originals));
+});
+
 await scenario('a file chosen with the button, without the release; then the release', async () => {
   const chosen = path.join(work, 'CHOSEN.TXT');
   fs.writeFileSync(chosen, 'chosen with the button\r\n');
@@ -405,6 +418,37 @@ await scenario('backup .zip and its restore', async () => {
   await listShows(Object.keys(originals));
 });
 
+await scenario('several files chosen: one .zip named after the device and the day, then deleted', async () => {
+  const chosen = ['DROP1.BIN', 'DROP2.TXT'];
+  check('nothing chosen, nothing to download or delete', await page.isDisabled('#download-selected') &&
+    await page.isDisabled('#delete-selected'));
+  for (const name of chosen)
+    await page.check(`input[aria-label="Select ${name}"]`);
+  const zip = await download(() => page.click('#download-selected'));
+  const day = new Date();
+  const today = [day.getFullYear(), day.getMonth() + 1, day.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
+  const stem = handheld.device.replace(/^\/dev\//, '').replace(/[^A-Za-z0-9_.-]/g, '-');
+  check('the .zip is named after the device and the day', zip.name === `${stem}-${today}.zip`, zip.name);
+  const entries = execFileSync('unzip', ['-Z1', zip.file], { encoding: 'utf8' }).trim().split('\n').sort();
+  check('the .zip holds the files chosen, and only those', entries.join(' ') === chosen.join(' '), `${entries}`);
+  for (const name of chosen)
+    check(`${name} in the .zip is byte for byte the handheld's`,
+      execFileSync('unzip', ['-p', zip.file, name]).equals(originals[name]));
+  await clearMessage();
+  await page.click('#delete-selected');
+  await until('the confirmation', () => page.isVisible('#confirm'));
+  check('one confirmation names both files', (await text('#confirm-text')).includes('DROP1.BIN, DROP2.TXT'),
+    await text('#confirm-text'));
+  await page.click('#confirm-delete');
+  await messageSays(/^Deleted DROP1\.BIN, DROP2\.TXT/);
+  for (const name of chosen) {
+    check(`${name} is gone from the handheld`, !fs.existsSync(path.join(dir, name)));
+    delete originals[name];
+  }
+  await listShows(Object.keys(originals));
+  check('nothing is chosen once they are gone', await page.isDisabled('#delete-selected'));
+});
+
 await scenario('text both ways', async () => {
   fs.rmSync(textOut, { force: true });
   await page.fill('#text-out', typedText);
@@ -463,21 +507,41 @@ const slowFile = randomBytes(20000);
 fs.writeFileSync(path.join(slowDir, 'SLOW.BIN'), slowFile);
 const slow = await startHandheld('slow', slowDir, '--pace', '9600');
 
-await scenario('Cancel during a slow transfer', async () => {
+await scenario('the list follows the device the settings name', async () => {
   await saveSettings({ device: slow.device });
-  await page.click('#refresh');
   await listShows(['SLOW.BIN']);
+  await page.screenshot({ path: path.join(outdir, 'ui-page-other-device.png') });
+});
+
+// The actions that start a job, as the page shows them while one runs.
+const jobActions = ['#refresh', '#upload', '#backup', '#restore', '#release', '#text-send', '#text-recv',
+  'button[aria-label="Download SLOW.BIN"]', 'button[aria-label="Delete SLOW.BIN"]'];
+
+await scenario('Cancel during a slow transfer', async () => {
+  await listShows(['SLOW.BIN']);
+  await page.evaluate(() => { document.getElementById('job').hidden = true; });
   await clearMessage();
+  // Where the list stands in the page, whatever the scrolling.
+  const listTop = () => page.$eval('#files-body', (e) => e.getBoundingClientRect().top + window.scrollY);
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const topBefore = await listTop();
   const downloads = [];
   page.on('download', (d) => downloads.push(d));
   await page.click('button[aria-label="Download SLOW.BIN"]');
   await until('the progress line to show the rate and time left',
     async () => /of 20,000 bytes · .*B\/s · .* left/.test(await text('#job-figures')), 10000,
     () => text('#job'));
+  check('the list did not move when the job appeared', (await listTop()) === topBefore,
+    `${topBefore} -> ${await listTop()}`);
   check('the busy line names the job', (await text('#busy')) === 'busy: fetching SLOW.BIN', await text('#busy'));
-  await page.click('#refresh');
-  const refused = await messageSays(/failed/);
-  check('a second job is refused, saying which job runs', /^Reading the list failed: .*get/.test(refused), refused);
+  for (const action of jobActions) {
+    check(`${action} waits while the job runs`, await page.isDisabled(action));
+    const title = await page.getAttribute(action, 'title');
+    check(`${action} says who is busy`, title === 'wait: busy: fetching SLOW.BIN', title);
+  }
+  check('Cancel and the settings stay usable', !(await page.isDisabled('#cancel')) &&
+    !(await page.isDisabled('#settings-save')));
+  await page.screenshot({ path: path.join(outdir, 'ui-page-busy.png') });
   await clearMessage();
   await page.click('#cancel');
   const end = await jobEnd();
@@ -487,6 +551,8 @@ await scenario('Cancel during a slow transfer', async () => {
   await page.screenshot({ path: path.join(outdir, 'ui-page-cancelled.png') });
   check('no download came of the cancelled transfer', downloads.length === 0);
   await until('the busy line to say idle', async () => (await text('#busy')) === 'idle');
+  for (const action of jobActions)
+    check(`${action} is usable again once the job ended`, !(await page.isDisabled(action)));
   await forgetList();
   await page.click('#refresh');
   await listShows(['SLOW.BIN']);
@@ -498,10 +564,9 @@ await scenario('a mode that does not answer', async () => {
   const config = fs.readFileSync(path.join(work, 'config', 'tessalink', 'config'), 'utf8');
   check('the settings are saved in the configuration', /^timeout = 3$/m.test(config) &&
     new RegExp(`^mode = ${wrongMode}$`, 'm').test(config), config);
-  await clearMessage();
-  await page.click('#refresh');
+  // Saving reads the list again, in the mode that does not answer.
   const waiting = await until('the waiting line', async () =>
-    (await page.isVisible('#job-waiting')) && await text('#job-waiting'), 6000, () => text('main'));
+    (await page.isVisible('#job-waiting')) && await text('#job-waiting'), 6000, () => text('.dock'));
   await page.screenshot({ path: path.join(outdir, 'ui-page-waiting.png') });
   check('the waiting line asks whether the handheld is in link mode',
     /^waiting \d+ s.*handheld in link mode\? mode \d, \/dev\//.test(waiting), waiting);
