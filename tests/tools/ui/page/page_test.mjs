@@ -574,6 +574,8 @@ await scenario('a mode that does not answer', async () => {
   check('the time-out says what happened and what to check next', end.outcome === 'failed' &&
     /^no answer came in time/.test(end.problem) && /^Next step: is the handheld in link mode/.test(end.next),
   JSON.stringify(end));
+  check('the advice names the page\'s settings, not a command line',
+    /Link mode in the settings/.test(end.next) && !/tessalink |--|TESSALINK_/.test(end.next), end.next);
   check('the Cancel button is gone once the list gave up', !(await page.isVisible('#cancel')));
   await page.screenshot({ path: path.join(outdir, 'ui-page-timed-out.png') });
   await saveSettings({ mode: '', timeout: '' });
