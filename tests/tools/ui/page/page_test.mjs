@@ -188,7 +188,7 @@ browser = await chromium.launch({
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
-const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 900 } });
+const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
 const page = await context.newPage();
 const refusals = [];
 page.on('console', (message) => {
@@ -496,7 +496,7 @@ await scenario('a narrow window', async () => {
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
   check('nothing overflows a 400 px window', widths[0] <= widths[1], `${widths[0]} > ${widths[1]}`);
   await page.screenshot({ path: path.join(outdir, 'ui-page-narrow.png'), fullPage: true });
-  await page.setViewportSize({ width: 1100, height: 900 });
+  await page.setViewportSize({ width: 1280, height: 900 });
 });
 
 // A file that takes seconds on a slow line: a second job meets 409, Cancel
@@ -556,6 +556,21 @@ await scenario('Cancel during a slow transfer', async () => {
   await forgetList();
   await page.click('#refresh');
   await listShows(['SLOW.BIN']);
+});
+
+await scenario('a send that ends part way reads the list again', async () => {
+  const big = path.join(work, 'BIG.BIN');
+  fs.writeFileSync(big, randomBytes(20000));
+  await clearMessage();
+  await page.setInputFiles('#upload-input', big);
+  await until('the send to be under way', async () => /^[\d,]+ of 20,000 bytes/.test(await text('#job-figures')),
+    10000, () => text('#job'));
+  // A change the page cannot know of: only a list read afresh shows it.
+  fs.writeFileSync(path.join(slowDir, 'EXTRA.TXT'), 'put there meanwhile\r\n');
+  await page.click('#cancel');
+  const end = await jobEnd();
+  check('the send was cancelled', end.outcome === 'cancelled', JSON.stringify(end));
+  await until('the list read again', async () => (await listedNames()).includes('EXTRA.TXT'), 10000, listedNames);
 });
 
 await scenario('a mode that does not answer', async () => {
