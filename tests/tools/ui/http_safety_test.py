@@ -353,18 +353,24 @@ def test_ctrl_c_cancels_the_running_job_then_stops_and_leaves_no_file(tmp_path):
         own.stop()
 
 
-def test_the_browser_opens_on_a_private_file_so_the_token_stays_out_of_the_process_list(tmp_path):
+def start_with_opener(tmp_path, script, stderr):
+    """`tessalink ui` with an xdg-open of the test's own, SCRIPT."""
     bin_dir = tmp_path / "bin"
     bin_dir.mkdir()
-    seen = tmp_path / "seen"
     opener = bin_dir / "xdg-open"
-    opener.write_text('#!/bin/sh\nprintf "%%s\\n" "$*" > "%s.args"\nstat -c %%a "$(dirname "$1")" > "%s.mode"\n'
-                      'cat "$1" > "%s.page"\n' % (seen, seen, seen))
+    opener.write_text(script)
     opener.chmod(0o755)
     environment = dict(os.environ, PATH=str(bin_dir) + ":" + os.environ["PATH"],
                        XDG_CONFIG_HOME=str(tmp_path / "config"), TMPDIR=str(tmp_path))
-    ui = subprocess.Popen([CLI, "ui", "--listen", "127.0.0.1:0", "--device", "/dev/null"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=environment)
+    return subprocess.Popen([CLI, "ui", "--listen", "127.0.0.1:0", "--device", "/dev/null"],
+                            stdout=subprocess.PIPE, stderr=stderr, text=True, env=environment)
+
+
+def test_the_browser_opens_on_a_private_file_so_the_token_stays_out_of_the_process_list(tmp_path):
+    seen = tmp_path / "seen"
+    ui = start_with_opener(tmp_path, '#!/bin/sh\nprintf "%%s\\n" "$*" > "%s.args"\n'
+                           'stat -c %%a "$(dirname "$1")" > "%s.mode"\ncat "$1" > "%s.page"\n' % (seen, seen, seen),
+                           subprocess.DEVNULL)
     try:
         url = ui.stdout.readline().strip()
         page = pathlib.Path(str(seen) + ".page")
@@ -380,15 +386,8 @@ def test_the_browser_opens_on_a_private_file_so_the_token_stays_out_of_the_proce
 
 
 def test_without_a_browser_one_line_says_to_open_the_address(tmp_path):
-    bin_dir = tmp_path / "bin"
-    bin_dir.mkdir()
-    opener = bin_dir / "xdg-open"
-    opener.write_text("#!/bin/sh\nfor i in 1 2 3 4 5 6 7; do echo \"xdg-open: no method $i\" >&2; done\nexit 3\n")
-    opener.chmod(0o755)
-    environment = dict(os.environ, PATH=str(bin_dir) + ":" + os.environ["PATH"],
-                       XDG_CONFIG_HOME=str(tmp_path / "config"), TMPDIR=str(tmp_path))
-    ui = subprocess.Popen([CLI, "ui", "--listen", "127.0.0.1:0", "--device", "/dev/null"],
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=environment)
+    ui = start_with_opener(tmp_path, "#!/bin/sh\nfor i in 1 2 3 4 5 6 7; do echo \"xdg-open: no method $i\" >&2; done\n"
+                           "exit 3\n", subprocess.PIPE)
     try:
         ui.stdout.readline()
         lines = []
