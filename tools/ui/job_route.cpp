@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_text.h"
+#include "page_words.h"
 #include "link_report.h"
 
 namespace ui {
@@ -60,7 +61,7 @@ Refusal JobRoute::FailedCall(int32_t result, const core::CallWatch &watch, const
 {
     const core::LinkFailureWords words =
         core::DescribeLinkFailure(m_ticket->Info().kind, m_settings.link, result, name, watch);
-    Refusal refusal{502, words.what, words.next, result};
+    Refusal refusal{502, InPageTerms(words.what), InPageTerms(words.next), result};
     refusal.timedOut = result == KIVO_CANCELLED && watch.timedOut;
     return refusal;
 }

@@ -13,6 +13,13 @@ bool ChangesState(const std::string &method)
     return method != "GET" && method != "HEAD";
 }
 
+// The page's own files: the same for everyone, no secret in them.
+bool IsPageAsset(const RequestFacts &request)
+{
+    return (request.method == "GET" || request.method == "HEAD") &&
+           (request.path == "/" || request.path == "/app.js" || request.path == "/app.css");
+}
+
 std::string Trimmed(const std::string &text)
 {
     const size_t first = text.find_first_not_of(" \t");
@@ -22,22 +29,6 @@ std::string Trimmed(const std::string &text)
 }
 
 }  // namespace
-
-std::string CookieValue(const std::string &header, const std::string &name)
-{
-    size_t start = 0;
-    while (start <= header.size()) {
-        size_t end = header.find(';', start);
-        if (end == std::string::npos)
-            end = header.size();
-        const std::string pair = Trimmed(header.substr(start, end - start));
-        const size_t equals = pair.find('=');
-        if (equals != std::string::npos && pair.compare(0, equals, name) == 0 && equals == name.size())
-            return pair.substr(equals + 1);
-        start = end + 1;
-    }
-    return "";
-}
 
 GuardVerdict GuardRequest(const RequestFacts &request, const GuardRules &rules)
 {
@@ -50,13 +41,11 @@ GuardVerdict GuardRequest(const RequestFacts &request, const GuardRules &rules)
         if (!own)
             return {403, "a change asked by another site's page (" + request.origin + ") is refused"};
     }
+    if (IsPageAsset(request))
+        return {};
     std::string given;
     if (request.authorization.compare(0, sizeof kBearer - 1, kBearer) == 0)
         given = Trimmed(request.authorization.substr(sizeof kBearer - 1));
-    else if (!request.queryToken.empty())
-        given = request.queryToken;
-    else
-        given = CookieValue(request.cookie, rules.cookieName);
     if (given.empty())
         return {401, "no token: open the address that `tessalink ui` printed, token included"};
     if (!TokensMatch(rules.token, given))

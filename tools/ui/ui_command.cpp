@@ -6,7 +6,9 @@
 #include <chrono>
 #include <thread>
 
+#include <fcntl.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -48,14 +50,29 @@ void OpenBrowser(const std::string &url, const std::string &directory)
         if (!out)
             return;
     }
+    // xdg-open tries one browser after another and tells each failure: its
+    // words go nowhere, and one line of ours says what to do instead.
+    const auto tellToOpen = [] {
+        std::fprintf(stderr, "tessalink ui: no browser could be opened: open the address above yourself\n");
+    };
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    posix_spawn_file_actions_addopen(&quiet, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&quiet, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     const char *argv[] = {"xdg-open", file.c_str(), nullptr};
     pid_t child = 0;
-    if (::posix_spawnp(&child, "xdg-open", nullptr, nullptr, const_cast<char *const *>(argv), environ) != 0) {
-        std::fprintf(stderr, "tessalink ui: no browser could be opened (xdg-open is missing): open the address "
-                             "above yourself\n");
+    const int spawned =
+        ::posix_spawnp(&child, "xdg-open", &quiet, nullptr, const_cast<char *const *>(argv), environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) {
+        tellToOpen();
         return;
     }
-    std::thread([child] { ::waitpid(child, nullptr, 0); }).detach();
+    std::thread([child, tellToOpen] {
+        int status = 0;
+        if (::waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0))
+            tellToOpen();
+    }).detach();
 }
 
 // SIGINT and SIGTERM wait for the main thread, which asks them with sigwait;
@@ -117,7 +134,7 @@ int RunUi(const UiOptions &options)
                              kExitCannotListen);
     address.port = port;
     UiContext context{settings, worker, events,
-                      GuardRules{address, port, token, "tessalink-token-" + std::to_string(port)}, work.Path()};
+                      GuardRules{address, port, token}, work.Path()};
     MountUi(server, context);
 
     // The address is told once the server takes requests: a stop asked
@@ -130,7 +147,8 @@ int RunUi(const UiOptions &options)
         listener.join();
         return ReportFailure("ui", "the server did not start on " + address.Authority(), kExitCannotListen);
     }
-    const std::string url = "http://" + address.Authority() + "/?token=" + token;
+    // The token rides in the fragment, which the browser keeps to itself.
+    const std::string url = "http://" + address.Authority() + "/#token=" + token;
     std::printf("%s\n", url.c_str());
     std::fflush(stdout);
     if (!address.IsLoopback())

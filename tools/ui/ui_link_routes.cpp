@@ -5,6 +5,8 @@
 // the job's directory, runs the call and answers.
 #include <cctype>
 #include <cstdint>
+#include <ctime>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -172,22 +174,49 @@ void Release(JobRoute &job)
     job.Succeed("{}");
 }
 
-// Every listed file whose name can be a zip's entry, fetched over one
-// connection and zipped.
-void Backup(JobRoute &job)
+// The .zip's name: the device's and the day's, as "ttyUSB0-2026-03-14.zip"
+// ("pts-3-…" for /dev/pts/3).
+std::string ZipNameFor(const std::string &device)
 {
+    std::string stem = device.rfind("/dev/", 0) == 0 ? device.substr(5) : device;
+    for (char &c : stem)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_' && c != '.')
+            c = '-';
+    const size_t start = stem.find_first_not_of("-.");
+    stem = start == std::string::npos ? "handheld" : stem.substr(start);
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    char day[16] = "";
+    if (localtime_r(&now, &local) != nullptr)
+        std::strftime(day, sizeof day, "%Y-%m-%d", &local);
+    return stem + "-" + day + ".zip";
+}
+
+// Every listed file whose name can be a zip's entry, or those named by
+// ?name= (each checked before the port opens), fetched over one connection
+// and zipped.
+void Backup(JobRoute &job, const httplib::Request &request)
+{
+    std::set<std::string> wanted;
+    for (size_t i = 0; i < request.get_param_value_count("name"); ++i) {
+        const std::string name = request.get_param_value("name", i);
+        CheckedName(name, RoomOf(job.Settings()), "choose files of the list");
+        wanted.insert(name);
+    }
     job.Start("backup", "");
     std::vector<ListedFile> taken;
     std::vector<std::string> names;
     std::vector<std::string> entries;
     for (const ListedFile &file : FetchList(job)) {
         const std::string entry = NameInUtf8(file.name);
-        if (!ZipEntryNameProblem(entry).empty())
-            continue;  // stays out of the backup
+        if (!ZipEntryNameProblem(entry).empty() || (!wanted.empty() && wanted.count(entry) == 0))
+            continue;  // stays out of the zip
         taken.push_back(file);
         names.push_back(file.name);
         entries.push_back(entry);
     }
+    if (taken.size() < wanted.size())
+        throw Refusal{404, "some of the files chosen are no longer on the handheld", "read the list again"};
     if (taken.empty())
         throw Refusal{404, "the handheld holds no files to back up"};
     const FetchFlow fetch(names, *job.Directory());
@@ -199,7 +228,7 @@ void Backup(JobRoute &job)
     const std::string problem = WriteZip(members, zip);
     if (!problem.empty())
         throw Refusal{500, problem};
-    job.SucceedWithFile(zip, FileSize(zip), "application/zip", "handheld-backup.zip");
+    job.SucceedWithFile(zip, FileSize(zip), "application/zip", ZipNameFor(job.Settings().link.device));
 }
 
 void Restore(JobRoute &job, const httplib::Request &request, const httplib::ContentReader &reader)
@@ -292,8 +321,8 @@ void MountLinkRoutes(httplib::Server &server, UiContext &context)
     server.Post("/api/release", [&context](const Request &, Response &response, const Reader &) {
         ServeJob(context, response, Release);
     });
-    server.Get("/api/backup.zip", [&context](const Request &, Response &response) {
-        ServeJob(context, response, Backup);
+    server.Get("/api/backup.zip", [&context](const Request &request, Response &response) {
+        ServeJob(context, response, [&](JobRoute &job) { Backup(job, request); });
     });
     server.Post("/api/restore", [&context](const Request &request, Response &response, const Reader &reader) {
         ServeJob(context, response, [&](JobRoute &job) { Restore(job, request, reader); });

@@ -27,25 +27,11 @@ RequestFacts FactsOf(const httplib::Request &request)
 {
     RequestFacts facts;
     facts.method = request.method;
+    facts.path = request.path;
     facts.host = request.get_header_value("Host");
     facts.origin = request.get_header_value("Origin");
     facts.authorization = request.get_header_value("Authorization");
-    facts.cookie = request.get_header_value("Cookie");
-    if (request.path == "/" && request.method == "GET")
-        facts.queryToken = request.get_param_value("token");
     return facts;
-}
-
-// GET /?token=T: the cookie, and the page without the token in its address.
-void OpenPage(const httplib::Request &request, httplib::Response &response, const GuardRules &rules)
-{
-    if (request.has_param("token")) {
-        response.set_header("Set-Cookie", rules.cookieName + "=" + rules.token +
-                                              "; Path=/; HttpOnly; SameSite=Strict");
-        response.set_redirect("/", 303);
-        return;
-    }
-    response.set_content(PageAsset("index.html"), "text/html; charset=utf-8");
 }
 
 }  // namespace
@@ -74,8 +60,8 @@ void MountUi(httplib::Server &server, UiContext &context)
                         : "");
         return httplib::Server::HandlerResponse::Handled;
     });
-    server.Get("/", [&context](const httplib::Request &request, httplib::Response &response) {
-        OpenPage(request, response, context.rules);
+    server.Get("/", [](const httplib::Request &, httplib::Response &response) {
+        response.set_content(PageAsset("index.html"), "text/html; charset=utf-8");
     });
     server.Get("/app.js", [](const httplib::Request &, httplib::Response &response) {
         response.set_content(PageAsset("app.js"), "text/javascript; charset=utf-8");

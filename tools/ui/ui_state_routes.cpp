@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "json_text.h"
+#include "page_words.h"
 #include "ui_server.h"
 
 namespace ui {
@@ -98,7 +99,7 @@ void MountStateRoutes(httplib::Server &server, UiContext &context)
         const SettingsView view = context.settings.Current();
         nlohmann::json status = nlohmann::json::parse(context.worker.StateJson());
         status["settings"] = SettingsObject(view);
-        status["problem"] = view.problem;
+        status["problem"] = InPageTerms(view.problem);
         SendJson(response, JsonText(status));
     });
     server.Get("/api/settings", [&context](const httplib::Request &, httplib::Response &response) {
@@ -121,7 +122,7 @@ void MountStateRoutes(httplib::Server &server, UiContext &context)
         if (problem.empty())
             problem = context.settings.Update(changes);
         if (!problem.empty())
-            return SendRefusal(response, 400, problem, "see `tessalink config --help` for the values");
+            return SendRefusal(response, 400, InPageTerms(problem), "correct the field and save again");
         SendJson(response, JsonText(SettingsObject(context.settings.Current())));
     });
     server.Post("/api/cancel", [&context](const httplib::Request &, httplib::Response &response,

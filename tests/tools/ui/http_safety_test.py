@@ -59,7 +59,8 @@ class Server:
         parsed = urllib.parse.urlsplit(self.url)
         self.host = parsed.netloc
         self.port = parsed.port
-        self.token = urllib.parse.parse_qs(parsed.query)["token"][0]
+        assert parsed.query == ""
+        self.token = urllib.parse.parse_qs(parsed.fragment)["token"][0]
 
     def stop(self):
         if self.ui.poll() is None:
@@ -116,32 +117,56 @@ def server(tmp_path_factory):
     running.stop()
 
 
-def test_nothing_answers_without_the_token(server):
-    for path in ["/", "/app.js", "/api/status", "/api/files", "/api/events"]:
+def test_nothing_answers_without_the_bearer_token(server):
+    for path in ["/api/status", "/api/files", "/api/events", "/api/backup.zip"]:
         response, data = server.request("GET", path, token=False)
         assert response.status == 401, path
         assert "token" in json.loads(data)["error"]
-    response, _ = server.request("GET", "/api/status", headers={"Authorization": "Bearer " + "0" * 64})
-    assert response.status == 403
-    response, _ = server.request("GET", "/api/status", token=False,
-                                 headers={"Cookie": "tessalink-token-%d=%s" % (server.port, "f" * 64)})
-    assert response.status == 403
-    response, _ = server.request("GET", "/?token=" + "0" * 64, token=False)
-    assert response.status == 403
+    # Only the header counts: the token in a cookie or in the query opens nothing.
+    for headers, path in [({"Cookie": "tessalink-token-%d=%s" % (server.port, server.token)}, "/api/status"),
+                          ({}, "/api/status?token=" + server.token)]:
+        response, _ = server.request("GET", path, token=False, headers=headers)
+        assert response.status == 401, (headers, path)
     assert server.handheld_contacts() == 0
 
 
-def test_the_page_address_sets_a_strict_cookie_that_then_serves(server):
-    response, _ = server.request("GET", "/?token=" + server.token, token=False)
-    assert response.status == 303
-    assert response.getheader("Location") == "/"
-    cookie = response.getheader("Set-Cookie")
-    assert "HttpOnly" in cookie and "SameSite=Strict" in cookie
-    response, data = server.request("GET", "/", token=False, headers={"Cookie": cookie.split(";")[0]})
+def test_a_token_wrong_anywhere_is_refused(server):
+    def changed(digit):
+        return "0" if digit != "0" else "1"
+    token = server.token
+    wrong = {
+        "wrong after its first half": token[:32] + "".join(changed(d) for d in token[32:]),
+        "its last digit wrong": token[:-1] + changed(token[-1]),
+        "its first digit wrong": changed(token[0]) + token[1:],
+        "its first half only": token[:32],
+        "one digit more": token + "0",
+        "all zeros": "0" * 64,
+    }
+    for what, given in wrong.items():
+        response, _ = server.request("GET", "/api/status", headers={"Authorization": "Bearer " + given})
+        assert response.status == 403, what
+    assert server.handheld_contacts() == 0
+
+
+def test_the_page_is_served_without_the_token_and_nothing_sets_a_cookie(server):
+    response, data = server.request("GET", "/", token=False)
     assert response.status == 200
     assert b"app.js" in data
     csp = response.getheader("Content-Security-Policy")
     assert "script-src 'self'" in csp and "unsafe" not in csp and "default-src 'none'" in csp
+    for path in ["/", "/app.js", "/app.css"]:
+        response, data = server.request("GET", path, token=False)
+        assert response.status == 200, path
+        assert server.token.encode() not in data, path
+    for method, path, token in [("GET", "/", False), ("GET", "/?token=" + server.token, False),
+                                ("GET", "/api/status", True), ("GET", "/api/settings", True),
+                                ("GET", "/api/status", False)]:
+        response, data = server.request(method, path, token=token)
+        assert response.getheader("Set-Cookie") is None, path
+        assert server.token.encode() not in data, path
+    # A change of the page's assets is no way in either.
+    response, _ = server.request("POST", "/", token=False, body=b"")
+    assert response.status == 401
 
 
 def test_a_foreign_host_is_refused_with_the_token(server):
@@ -328,23 +353,29 @@ def test_ctrl_c_cancels_the_running_job_then_stops_and_leaves_no_file(tmp_path):
         own.stop()
 
 
-def test_the_browser_opens_on_a_private_file_so_the_token_stays_out_of_the_process_list(tmp_path):
+def start_with_opener(tmp_path, script, stderr):
+    """`tessalink ui` with an xdg-open of the test's own, SCRIPT."""
     bin_dir = tmp_path / "bin"
     bin_dir.mkdir()
-    seen = tmp_path / "seen"
     opener = bin_dir / "xdg-open"
-    opener.write_text('#!/bin/sh\nprintf "%%s\\n" "$*" > "%s.args"\nstat -c %%a "$(dirname "$1")" > "%s.mode"\n'
-                      'cat "$1" > "%s.page"\n' % (seen, seen, seen))
+    opener.write_text(script)
     opener.chmod(0o755)
     environment = dict(os.environ, PATH=str(bin_dir) + ":" + os.environ["PATH"],
                        XDG_CONFIG_HOME=str(tmp_path / "config"), TMPDIR=str(tmp_path))
-    ui = subprocess.Popen([CLI, "ui", "--listen", "127.0.0.1:0", "--device", "/dev/null"],
-                          stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True, env=environment)
+    return subprocess.Popen([CLI, "ui", "--listen", "127.0.0.1:0", "--device", "/dev/null"],
+                            stdout=subprocess.PIPE, stderr=stderr, text=True, env=environment)
+
+
+def test_the_browser_opens_on_a_private_file_so_the_token_stays_out_of_the_process_list(tmp_path):
+    seen = tmp_path / "seen"
+    ui = start_with_opener(tmp_path, '#!/bin/sh\nprintf "%%s\\n" "$*" > "%s.args"\n'
+                           'stat -c %%a "$(dirname "$1")" > "%s.mode"\ncat "$1" > "%s.page"\n' % (seen, seen, seen),
+                           subprocess.DEVNULL)
     try:
         url = ui.stdout.readline().strip()
         page = pathlib.Path(str(seen) + ".page")
         wait_for("the browser opened", lambda: page.exists() and page.read_text())
-        token = url.split("token=")[1]
+        token = url.split("#token=")[1]
         args = pathlib.Path(str(seen) + ".args").read_text()
         assert token not in args
         assert pathlib.Path(str(seen) + ".mode").read_text().strip() == "700"
@@ -352,3 +383,19 @@ def test_the_browser_opens_on_a_private_file_so_the_token_stays_out_of_the_proce
     finally:
         ui.send_signal(signal.SIGINT)
         assert ui.wait(20) == 0
+
+
+def test_without_a_browser_one_line_says_to_open_the_address(tmp_path):
+    ui = start_with_opener(tmp_path, "#!/bin/sh\nfor i in 1 2 3 4 5 6 7; do echo \"xdg-open: no method $i\" >&2; done\n"
+                           "exit 3\n", subprocess.PIPE)
+    try:
+        ui.stdout.readline()
+        lines = []
+        wait_for("the line to open the address", lambda: lines.append(ui.stderr.readline()) or
+                 "open the address" in lines[-1])
+    finally:
+        ui.send_signal(signal.SIGINT)
+        assert ui.wait(20) == 0
+    lines += ui.stderr.read().splitlines()
+    assert not [line for line in lines if "xdg-open" in line], lines
+    assert len([line for line in lines if "open the address" in line]) == 1, lines

@@ -17,7 +17,6 @@ GuardRules LoopbackRules()
     rules.address.port = 0;
     rules.port = 8765;
     rules.token = kToken;
-    rules.cookieName = "tessalink-token-8765";
     return rules;
 }
 
@@ -30,28 +29,31 @@ struct GuardCase {
 TEST(RequestGuard, LetsThroughOnlyItsOwnHostOriginAndToken)
 {
     const std::string bearer = std::string("Bearer ") + kToken;
-    const std::string cookie = std::string("theme=dark; tessalink-token-8765=") + kToken;
+    const std::string halfRight = bearer.substr(0, bearer.size() - 32) + std::string(32, 'f');
+    const std::string api = "/api/files";
     const GuardCase cases[] = {
-        {"bearer", {"GET", "127.0.0.1:8765", "", bearer, "", ""}, 0},
-        {"cookie among others", {"GET", "localhost:8765", "", "", cookie, ""}, 0},
-        {"the page opened with ?token=", {"GET", "127.0.0.1:8765", "", "", "", kToken}, 0},
-        {"a change from the page itself", {"POST", "127.0.0.1:8765", "http://127.0.0.1:8765", "", cookie, ""}, 0},
-        {"a change from a script (no Origin)", {"DELETE", "127.0.0.1:8765", "", bearer, "", ""}, 0},
-        {"IPv6 loopback", {"GET", "[::1]:8765", "", bearer, "", ""}, 0},
-        {"no token", {"GET", "127.0.0.1:8765", "", "", "", ""}, 401},
-        {"another program's cookie only", {"GET", "127.0.0.1:8765", "", "", "tessalink-token-9999=x", ""}, 401},
-        {"wrong bearer", {"GET", "127.0.0.1:8765", "", "Bearer 00", "", ""}, 403},
-        {"token one digit short", {"GET", "127.0.0.1:8765", "", bearer.substr(0, bearer.size() - 1), "", ""}, 403},
-        {"wrong cookie", {"GET", "127.0.0.1:8765", "", "", "tessalink-token-8765=abc", ""}, 403},
-        {"a rebound name", {"GET", "evil.example:8765", "", bearer, "", ""}, 403},
-        {"a name ending like localhost", {"GET", "localhost.evil.example:8765", "", bearer, "", ""}, 403},
-        {"another port", {"GET", "127.0.0.1:8766", "", bearer, "", ""}, 403},
-        {"no Host", {"GET", "", "", bearer, "", ""}, 403},
-        {"a change from another site", {"POST", "127.0.0.1:8765", "http://evil.example", "", cookie, ""}, 403},
-        {"a change from another port", {"PUT", "127.0.0.1:8765", "http://127.0.0.1:9000", bearer, "", ""}, 403},
-        {"a change from a file page", {"POST", "127.0.0.1:8765", "null", bearer, "", ""}, 403},
-        {"a preflight from another site", {"OPTIONS", "127.0.0.1:8765", "http://evil.example", "", "", ""}, 403},
-        {"https origin", {"POST", "127.0.0.1:8765", "https://127.0.0.1:8765", bearer, "", ""}, 403},
+        {"bearer", {"GET", api, "127.0.0.1:8765", "", bearer}, 0},
+        {"the page itself, without a token", {"GET", "/", "localhost:8765", "", ""}, 0},
+        {"the page's script, without a token", {"GET", "/app.js", "127.0.0.1:8765", "", ""}, 0},
+        {"a change from the page itself", {"POST", "/api/release", "127.0.0.1:8765", "http://127.0.0.1:8765", bearer}, 0},
+        {"a change from a script (no Origin)", {"DELETE", api, "127.0.0.1:8765", "", bearer}, 0},
+        {"IPv6 loopback", {"GET", api, "[::1]:8765", "", bearer}, 0},
+        {"no token", {"GET", api, "127.0.0.1:8765", "", ""}, 401},
+        {"a change to the page's path, without a token", {"POST", "/", "127.0.0.1:8765", "", ""}, 401},
+        {"another scheme than bearer", {"GET", api, "127.0.0.1:8765", "", std::string("Basic ") + kToken}, 401},
+        {"wrong bearer", {"GET", api, "127.0.0.1:8765", "", "Bearer 00"}, 403},
+        {"token one digit short", {"GET", api, "127.0.0.1:8765", "", bearer.substr(0, bearer.size() - 1)}, 403},
+        {"token right in its first half only", {"GET", api, "127.0.0.1:8765", "", halfRight}, 403},
+        {"a rebound name", {"GET", api, "evil.example:8765", "", bearer}, 403},
+        {"a rebound name for the page", {"GET", "/", "evil.example:8765", "", ""}, 403},
+        {"a name ending like localhost", {"GET", api, "localhost.evil.example:8765", "", bearer}, 403},
+        {"another port", {"GET", api, "127.0.0.1:8766", "", bearer}, 403},
+        {"no Host", {"GET", api, "", "", bearer}, 403},
+        {"a change from another site", {"POST", api, "127.0.0.1:8765", "http://evil.example", bearer}, 403},
+        {"a change from another port", {"PUT", api, "127.0.0.1:8765", "http://127.0.0.1:9000", bearer}, 403},
+        {"a change from a file page", {"POST", api, "127.0.0.1:8765", "null", bearer}, 403},
+        {"a preflight from another site", {"OPTIONS", api, "127.0.0.1:8765", "http://evil.example", ""}, 403},
+        {"https origin", {"POST", api, "127.0.0.1:8765", "https://127.0.0.1:8765", bearer}, 403},
     };
     for (const GuardCase &c : cases)
         EXPECT_EQ(GuardRequest(c.request, LoopbackRules()).status, c.status) << c.what;
@@ -59,7 +61,7 @@ TEST(RequestGuard, LetsThroughOnlyItsOwnHostOriginAndToken)
 
 TEST(RequestGuard, EveryRefusalSaysWhy)
 {
-    const GuardVerdict verdict = GuardRequest({"GET", "evil.example:8765", "", "", "", ""}, LoopbackRules());
+    const GuardVerdict verdict = GuardRequest({"GET", "/api/files", "evil.example:8765", "", ""}, LoopbackRules());
     EXPECT_NE(verdict.error.find("evil.example"), std::string::npos) << verdict.error;
 }
 
@@ -107,14 +109,6 @@ TEST(ListenAddress, AcceptsNumbersOnlyForAllAddresses)
     EXPECT_TRUE(IsAcceptedHost(one, 8765, "192.168.1.5:8765"));
     EXPECT_FALSE(IsAcceptedHost(one, 8765, "localhost:8765"));
     EXPECT_FALSE(IsAcceptedHost(one, 8765, "192.168.1.6:8765"));
-}
-
-TEST(RequestGuard, FindsTheCookieByItsWholeName)
-{
-    EXPECT_EQ(CookieValue("a=1; tessalink-token-8765=abc; b=2", "tessalink-token-8765"), "abc");
-    EXPECT_EQ(CookieValue("xtessalink-token-8765=abc", "tessalink-token-8765"), "");
-    EXPECT_EQ(CookieValue("tessalink-token-87650=abc", "tessalink-token-8765"), "");
-    EXPECT_EQ(CookieValue("", "tessalink-token-8765"), "");
 }
 
 }  // namespace

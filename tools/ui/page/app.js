@@ -1,11 +1,16 @@
 // The page of `tessalink ui`: the handheld's files, transfers with their
 // progress and Cancel, text both ways, and the settings. It uses only the
-// server's HTTP interface (docs/http-api.md); the cookie that the address's
-// token set goes along with every request of this origin.
+// server's HTTP interface (docs/http-api.md). The address gives the token in
+// its fragment, which the browser never sends anywhere; the page keeps it in
+// memory and sends it as a bearer header with each request it makes.
 
 const $ = (id) => document.getElementById(id);
 
 // ---------------------------------------------------------------- requests
+
+// The token, taken out of the address so that it stays in no history entry.
+const TOKEN = new URLSearchParams(location.hash.slice(1)).get('token') || '';
+history.replaceState(null, '', location.pathname);
 
 class RequestFailure extends Error {
   constructor(status, body) {
@@ -22,8 +27,8 @@ const CANCELLED = 999;
 
 // The next step for the refusals whose answer carries none.
 const STATUS_WORDS = {
-  401: ['this page holds no token', 'open the address that `tessalink ui` printed, with its token'],
-  403: ['this page was refused', 'open the address that `tessalink ui` printed, with its token'],
+  401: ['this page holds no token', 'open the address that `tessalink ui` printed, with its token (a reload forgets it)'],
+  403: ['this page was refused', 'open the address that `tessalink ui` printed at its last start, with its token'],
   409: ['another job is running', 'wait for it to end, or press Cancel'],
   413: ['too large for the handheld', 'the handheld keeps files of up to 2 GiB - 1 bytes'],
 };
@@ -47,10 +52,12 @@ async function failureOf(response) {
 // request(METHOD, PATH, {body, type}): the Response of a successful answer,
 // else throws a RequestFailure with the server's words.
 async function request(method, path, { body, type } = {}) {
-  const headers = type ? { 'Content-Type': type } : {};
+  const headers = { Authorization: `Bearer ${TOKEN}` };
+  if (type)
+    headers['Content-Type'] = type;
   let response;
   try {
-    response = await fetch(path, { method, body, headers, credentials: 'same-origin', cache: 'no-store' });
+    response = await fetch(path, { method, body, headers, credentials: 'omit', cache: 'no-store' });
   } catch {
     throw new RequestFailure(0, {
       error: 'tessalink ui does not answer',
@@ -68,12 +75,15 @@ const requestJson = async (method, path, options) => (await request(method, path
 
 const byteCount = (n) => n.toLocaleString('en');
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// In the tool's units: B, KiB, MiB.
 function rateText(bytesPerSecond) {
-  if (bytesPerSecond < 1000)
+  if (bytesPerSecond < 1024)
     return `${Math.round(bytesPerSecond)} B/s`;
-  if (bytesPerSecond < 1e6)
-    return `${(bytesPerSecond / 1e3).toFixed(1)} kB/s`;
-  return `${(bytesPerSecond / 1e6).toFixed(1)} MB/s`;
+  if (bytesPerSecond < 1024 * 1024)
+    return `${(bytesPerSecond / 1024).toFixed(1)} KiB/s`;
+  return `${(bytesPerSecond / (1024 * 1024)).toFixed(1)} MiB/s`;
 }
 
 function durationText(seconds) {
@@ -190,8 +200,16 @@ async function saveSettings(event) {
   showSettings(saved);
   $('settings-outcome').textContent = 'Saved.';
   const status = await run('Reading the status', () => requestJson('GET', '/api/status'));
-  if (status)
-    showSettings(status.settings, status.problem);
+  if (!status)
+    return;
+  showSettings(status.settings, status.problem);
+  forgetShownList();
+  if (status.problem)
+    $('files-caption').textContent = 'Not read yet: the settings need a look first (below).';
+  else if (status.busy)
+    listAfterChange = true;
+  else
+    await refreshList();
 }
 
 // ---------------------------------------------------------------- the job
@@ -261,6 +279,18 @@ function showFigures(ended) {
   $('job-foot').hidden = parts.length === 0 && $('cancel').hidden;
 }
 
+// What the busy line says while a job runs, "" when none does.
+let busyWith = '';
+
+// Every action that starts a job waits while one runs; Cancel and the
+// settings stay.
+function showActionsAllowed() {
+  for (const button of document.querySelectorAll('.toolbar button, #files-body button, #text-send, #text-recv')) {
+    button.disabled = Boolean(busyWith) || (button.dataset.needsSelection === '1' && selectedNames().length === 0);
+    button.title = busyWith ? `wait: ${busyWith}` : '';
+  }
+}
+
 function showState({ busy, job: running }) {
   const pill = $('busy');
   pill.dataset.state = busy ? 'busy' : 'idle';
@@ -268,7 +298,13 @@ function showState({ busy, job: running }) {
     const doing = describeJob(running.kind, running.name);
     pill.textContent = `busy: ${doing[0].toLowerCase()}${doing.slice(1)}`;
   } else {
-    pill.textContent = 'idle';
+    pill.textContent = busy ? 'busy' : 'idle';
+  }
+  busyWith = busy ? pill.textContent : '';
+  showActionsAllowed();
+  if (!busy && listAfterChange) {
+    listAfterChange = false;
+    refreshList();
   }
   if (!running)
     return;
@@ -318,7 +354,14 @@ function showResult({ job: id, kind, code, timedOut, message, hint }) {
   $('job-failure').hidden = !failed;
   fillWithCode($('job-problem'), failed ? message : '');
   fillWithCode($('job-next'), failed && hint ? `Next step: ${hint}` : '');
+  if (failed && CHANGES_FILES.has(kind))
+    listAfterChange = true;
 }
+
+// A failed job of these kinds may have changed the handheld's files part way.
+const CHANGES_FILES = new Set(['put', 'delete', 'restore']);
+// Set when the list on show may be out of date; read again once idle.
+let listAfterChange = false;
 
 async function cancelJob() {
   const answer = await run('Cancel', () => requestJson('POST', '/api/cancel'));
@@ -326,26 +369,60 @@ async function cancelJob() {
     showMessage('No job was running.');
 }
 
-// The events of every job, whoever started it. EventSource connects again by
-// itself after a break; it gives up only when refused (no token any more).
-function listenToEvents() {
-  const events = new EventSource('/api/events');
-  const read = (handler) => (event) => handler(JSON.parse(event.data));
-  events.addEventListener('state', read(showState));
-  events.addEventListener('progress', read(showProgress));
-  events.addEventListener('result', read(showResult));
-  events.addEventListener('open', () => {
-    eventsOpen = true;
-    $('busy').classList.remove('lost');
-  });
-  events.addEventListener('error', () => {
+// Hands each event of a text/event-stream body to HANDLERS[its name].
+async function readEvents(response, handlers) {
+  const reader = response.body.pipeThrough(new TextDecoderStream()).getReader();
+  let pending = '';
+  for (;;) {
+    const { value, done } = await reader.read();
+    if (done)
+      return;
+    pending += value.replace(/\r\n?/g, '\n');
+    let end;
+    while ((end = pending.indexOf('\n\n')) >= 0) {
+      const block = pending.slice(0, end);
+      pending = pending.slice(end + 2);
+      let name = 'message';
+      const data = [];
+      for (const line of block.split('\n')) {
+        if (line.startsWith('event:'))
+          name = line.slice(6).trim();
+        else if (line.startsWith('data:'))
+          data.push(line.slice(5).replace(/^ /, ''));
+      }
+      if (data.length && handlers[name])
+        handlers[name](JSON.parse(data.join('\n')));
+    }
+  }
+}
+
+const EVENTS_RETRY_MS = 2000;
+
+// The events of every job, whoever started it, on a request that carries the
+// token like any other. A break is followed by another try; a refusal (no
+// token any more) ends it.
+async function listenToEvents() {
+  const handlers = { state: showState, progress: showProgress, result: showResult };
+  for (;;) {
+    let refused = null;
+    try {
+      const response = await request('GET', '/api/events');
+      eventsOpen = true;
+      $('busy').classList.remove('lost');
+      await readEvents(response, handlers);
+    } catch (failure) {
+      if (failure instanceof RequestFailure && (failure.status === 401 || failure.status === 403))
+        refused = failure;
+    }
     eventsOpen = false;
     $('busy').classList.add('lost');
     $('busy').textContent = 'no answer from tessalink ui';
-    if (events.readyState === EventSource.CLOSED)
-      showMessage('The page lost its connection to tessalink ui.',
-        'start `tessalink ui` again and open the address it prints', true);
-  });
+    if (refused) {
+      showFailure('Following the jobs', refused);
+      return;
+    }
+    await sleep(EVENTS_RETRY_MS);
+  }
 }
 
 // ---------------------------------------------------------------- files
@@ -353,6 +430,15 @@ function listenToEvents() {
 function fileRow({ name, size }) {
   const row = document.createElement('tr');
   row.dataset.name = name;
+  const pickCell = document.createElement('td');
+  pickCell.className = 'pick';
+  const pick = document.createElement('input');
+  pick.type = 'checkbox';
+  pick.className = 'pick-file';
+  pick.value = name;
+  pick.setAttribute('aria-label', `Select ${name}`);
+  pick.addEventListener('change', showSelection);
+  pickCell.append(pick);
   const nameCell = document.createElement('td');
   nameCell.className = 'name';
   nameCell.textContent = name;
@@ -363,7 +449,7 @@ function fileRow({ name, size }) {
   actions.className = 'actions';
   actions.append(actionButton('Download', name, () => downloadFile(name)),
     actionButton('Delete', name, () => deleteFile(name), 'danger'));
-  row.append(nameCell, sizeCell, actions);
+  row.append(pickCell, nameCell, sizeCell, actions);
   return row;
 }
 
@@ -387,11 +473,31 @@ function showFiles(files) {
   for (const { name, size } of files)
     if (size !== null)
       listedSizes.set(name, size);
+  const kept = new Set(selectedNames());
   $('files-body').replaceChildren(...shownFiles.map(fileRow));
+  for (const pick of document.querySelectorAll('.pick-file'))
+    pick.checked = kept.has(pick.value);
+  showSelection();
   const known = files.filter((f) => f.size !== null);
   const total = known.reduce((sum, f) => sum + f.size, 0);
   $('files-caption').textContent = files.length === 0 ? 'The handheld holds no files.'
     : `${files.length} ${files.length === 1 ? 'file' : 'files'}, ${byteCount(total)} bytes`;
+}
+
+const selectedNames = () => [...document.querySelectorAll('.pick-file:checked')].map((pick) => pick.value);
+
+function showSelection() {
+  const all = document.querySelectorAll('.pick-file');
+  const chosen = selectedNames().length;
+  $('select-all').checked = all.length > 0 && chosen === all.length;
+  $('select-all').indeterminate = chosen > 0 && chosen < all.length;
+  showActionsAllowed();
+}
+
+function selectAll() {
+  for (const pick of document.querySelectorAll('.pick-file'))
+    pick.checked = $('select-all').checked;
+  showSelection();
 }
 
 // Puts what the page did to the handheld's files into the list on show,
@@ -401,6 +507,16 @@ function amendList(sizes) {
   const kept = shownFiles.filter((file) => !sizes.has(file.name));
   const changed = [...sizes].filter(([, size]) => size !== undefined).map(([name, size]) => ({ name, size }));
   showFiles([...kept, ...changed]);
+}
+
+// The settings named another handheld, or the same one otherwise reached:
+// the list on show is no longer its.
+function forgetShownList() {
+  shownFiles = [];
+  listedSizes.clear();
+  $('files-body').replaceChildren();
+  showSelection();
+  $('files-caption').textContent = 'Reading the list…';
 }
 
 async function refreshList() {
@@ -448,18 +564,21 @@ async function downloadFile(name) {
   });
 }
 
-async function downloadAll() {
-  await run('Fetching every file', async () => {
-    const response = await request('GET', '/api/backup.zip');
+// Every file, or those of NAMES, in one .zip.
+async function downloadZip(names = []) {
+  const what = names.length ? `${names.length} ${names.length === 1 ? 'file' : 'files'}` : 'every file';
+  await run(`Fetching ${what}`, async () => {
+    const query = names.map((name) => `name=${encodeURIComponent(name)}`).join('&');
+    const response = await request('GET', `/api/backup.zip${query ? `?${query}` : ''}`);
     const blob = await response.blob();
-    saveBlob(blob, attachmentName(response, 'tessalink-backup.zip'));
-    showMessage(`Fetched every file into one .zip (${byteCount(blob.size)} bytes).`);
+    saveBlob(blob, attachmentName(response, 'handheld.zip'));
+    showMessage(`Fetched ${what} into one .zip (${byteCount(blob.size)} bytes).`);
   });
 }
 
-function confirmDelete(name) {
+function confirmDelete(what) {
   const dialog = $('confirm');
-  $('confirm-text').textContent = `Delete ${name} from the handheld? This cannot be undone.`;
+  $('confirm-text').textContent = `Delete ${what} from the handheld? This cannot be undone.`;
   dialog.returnValue = '';
   return new Promise((resolve) => {
     dialog.addEventListener('close', () => resolve(dialog.returnValue === 'delete'), { once: true });
@@ -475,6 +594,25 @@ async function deleteFile(name) {
     amendList(new Map([[name, undefined]]));
     showMessage(`Deleted ${name}.`);
   }
+}
+
+// Deletes the files chosen, one after the other; stops at the first failure,
+// after which the list is read again.
+async function deleteSelected() {
+  const names = selectedNames();
+  if (names.length === 0 || !(await confirmDelete(`${names.length} ${names.length === 1 ? 'file' : 'files'} (${names.join(', ')})`)))
+    return;
+  const deleted = [];
+  for (const name of names) {
+    if (!(await run(`Deleting ${name}`, () => requestJson('DELETE', fileUrl(name))))) {
+      listAfterChange = true;
+      break;
+    }
+    deleted.push(name);
+  }
+  amendList(new Map(deleted.map((name) => [name, undefined])));
+  if (deleted.length === names.length)
+    showMessage(`Deleted ${deleted.join(', ')}.`);
 }
 
 function sendQuery() {
@@ -526,9 +664,8 @@ async function restore(files) {
     await sendFiles(files);
 }
 
-function pickFiles(input, then) {
+function pickFiles(input) {
   input.value = '';
-  input.onchange = () => then([...input.files]);
   input.click();
 }
 
@@ -581,9 +718,16 @@ async function receiveText() {
 function wire() {
   const on = (id, action) => $(id).addEventListener('click', action);
   on('refresh', refreshList);
-  on('upload', () => pickFiles($('upload-input'), sendFiles));
-  on('restore', () => pickFiles($('restore-input'), restore));
-  on('backup', downloadAll);
+  on('upload', () => pickFiles($('upload-input')));
+  on('restore', () => pickFiles($('restore-input')));
+  $('upload-input').addEventListener('change', () => sendFiles([...$('upload-input').files]));
+  $('restore-input').addEventListener('change', () => restore([...$('restore-input').files]));
+  on('backup', () => downloadZip());
+  on('download-selected', () => downloadZip(selectedNames()));
+  on('delete-selected', deleteSelected);
+  $('select-all').addEventListener('change', selectAll);
+  $('download-selected').dataset.needsSelection = '1';
+  $('delete-selected').dataset.needsSelection = '1';
   on('release', async () => {
     if (await run('Sending the release', () => requestJson('POST', '/api/release')))
       showMessage('Sent the release.');

@@ -12,6 +12,7 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { randomBytes } from 'node:crypto';
 import fs from 'node:fs';
+import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -187,7 +188,7 @@ browser = await chromium.launch({
   args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
     '--disable-background-networking', '--disable-component-update', '--disable-sync'],
 });
-const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1100, height: 900 } });
+const context = await browser.newContext({ acceptDownloads: true, viewport: { width: 1280, height: 900 } });
 const page = await context.newPage();
 const refusals = [];
 page.on('console', (message) => {
@@ -200,7 +201,8 @@ const text = async (selector) => ((await page.textContent(selector)) ?? '').trim
 const listedNames = () => page.$$eval('#files-body tr', (rows) => rows.map((row) => row.dataset.name).sort());
 const rowCells = (name) => page.$$eval('#files-body tr', (rows, wanted) => {
   const row = rows.find((r) => r.dataset.name === wanted);
-  return row ? [...row.cells].map((cell) => cell.textContent.trim()) : null;
+  // the first cell is the checkbox that chooses the file
+  return row ? [...row.cells].slice(1).map((cell) => cell.textContent.trim()) : null;
 }, name);
 const sizeText = (n) => n.toLocaleString('en');
 
@@ -264,6 +266,36 @@ await scenario('the address, the token and the list', async () => {
   check('nothing is busy after the list', (await text('#busy')) === 'idle', await text('#busy'));
 });
 
+// Another program's server on another port of 127.0.0.1, which the same
+// browser visits after the page: it must receive no credential of ours
+// (cookies are not kept apart by port; the fragment and the bearer are).
+await scenario('another server on 127.0.0.1 receives no credential of ours', async () => {
+  const seen = [];
+  const other = http.createServer((request, response) => {
+    seen.push({ url: request.url, headers: request.headers });
+    response.end('<!doctype html><title>another server</title>');
+  });
+  await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
+  try {
+    const token = new URL(ui.url).hash.replace('#token=', '');
+    check('the address carries the token in its fragment', /^[0-9a-f]{64}$/.test(token), ui.url);
+    const visit = await context.newPage();
+    await visit.goto(`http://127.0.0.1:${other.address().port}/`);
+    await visit.close();
+    check('the other server was visited', seen.length > 0);
+    for (const { url, headers } of seen) {
+      check(`no cookie reaches the other server (${url})`, headers.cookie === undefined, headers.cookie);
+      check(`no authorization reaches the other server (${url})`, headers.authorization === undefined);
+      check(`the token is nowhere in what the other server got (${url})`,
+        !JSON.stringify({ url, headers }).includes(token), JSON.stringify(headers));
+    }
+    check('the browser holds no cookie of the page', (await context.cookies()).length === 0,
+      JSON.stringify(await context.cookies()));
+  } finally {
+    other.close();
+  }
+});
+
 await scenario('drag and drop of two files', async () => {
   const dropped = { 'DROP1.BIN': randomBytes(9000), 'DROP2.TXT': Buffer.from('second dropped file\r\n') };
   if (mode === '2')
@@ -304,6 +336,18 @@ await scenario('drag and drop of two files', async () => {
     await page.check('input[name="variant"][value="1"]');
   Object.assign(originals, dropped);
   await page.screenshot({ path: path.join(outdir, 'ui-page.png'), fullPage: true });
+});
+
+await scenario('the upload input works from its first use', async () => {
+  const first = path.join(work, 'FIRST.TXT');
+  fs.writeFileSync(first, 'sent through the input itself\r\n');
+  await clearMessage();
+  await page.setInputFiles('#upload-input', first);
+  await messageSays(/^Sent FIRST\.TXT/);
+  check('the file given to the input is on the handheld', sameBytes(path.join(dir, 'FIRST.TXT'),
+    fs.readFileSync(first)));
+  originals['FIRST.TXT'] = fs.readFileSync(first);
+  await listShows(Object.keys(originals));
 });
 
 await scenario('a file chosen with the button, without the release; then the release', async () => {
@@ -374,6 +418,37 @@ await scenario('backup .zip and its restore', async () => {
   await listShows(Object.keys(originals));
 });
 
+await scenario('several files chosen: one .zip named after the device and the day, then deleted', async () => {
+  const chosen = ['DROP1.BIN', 'DROP2.TXT'];
+  check('nothing chosen, nothing to download or delete', await page.isDisabled('#download-selected') &&
+    await page.isDisabled('#delete-selected'));
+  for (const name of chosen)
+    await page.check(`input[aria-label="Select ${name}"]`);
+  const zip = await download(() => page.click('#download-selected'));
+  const day = new Date();
+  const today = [day.getFullYear(), day.getMonth() + 1, day.getDate()].map((n) => String(n).padStart(2, '0')).join('-');
+  const stem = handheld.device.replace(/^\/dev\//, '').replace(/[^A-Za-z0-9_.-]/g, '-');
+  check('the .zip is named after the device and the day', zip.name === `${stem}-${today}.zip`, zip.name);
+  const entries = execFileSync('unzip', ['-Z1', zip.file], { encoding: 'utf8' }).trim().split('\n').sort();
+  check('the .zip holds the files chosen, and only those', entries.join(' ') === chosen.join(' '), `${entries}`);
+  for (const name of chosen)
+    check(`${name} in the .zip is byte for byte the handheld's`,
+      execFileSync('unzip', ['-p', zip.file, name]).equals(originals[name]));
+  await clearMessage();
+  await page.click('#delete-selected');
+  await until('the confirmation', () => page.isVisible('#confirm'));
+  check('one confirmation names both files', (await text('#confirm-text')).includes('DROP1.BIN, DROP2.TXT'),
+    await text('#confirm-text'));
+  await page.click('#confirm-delete');
+  await messageSays(/^Deleted DROP1\.BIN, DROP2\.TXT/);
+  for (const name of chosen) {
+    check(`${name} is gone from the handheld`, !fs.existsSync(path.join(dir, name)));
+    delete originals[name];
+  }
+  await listShows(Object.keys(originals));
+  check('nothing is chosen once they are gone', await page.isDisabled('#delete-selected'));
+});
+
 await scenario('text both ways', async () => {
   fs.rmSync(textOut, { force: true });
   await page.fill('#text-out', typedText);
@@ -421,7 +496,7 @@ await scenario('a narrow window', async () => {
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
   check('nothing overflows a 400 px window', widths[0] <= widths[1], `${widths[0]} > ${widths[1]}`);
   await page.screenshot({ path: path.join(outdir, 'ui-page-narrow.png'), fullPage: true });
-  await page.setViewportSize({ width: 1100, height: 900 });
+  await page.setViewportSize({ width: 1280, height: 900 });
 });
 
 // A file that takes seconds on a slow line: a second job meets 409, Cancel
@@ -432,21 +507,41 @@ const slowFile = randomBytes(20000);
 fs.writeFileSync(path.join(slowDir, 'SLOW.BIN'), slowFile);
 const slow = await startHandheld('slow', slowDir, '--pace', '9600');
 
-await scenario('Cancel during a slow transfer', async () => {
+await scenario('the list follows the device the settings name', async () => {
   await saveSettings({ device: slow.device });
-  await page.click('#refresh');
   await listShows(['SLOW.BIN']);
+  await page.screenshot({ path: path.join(outdir, 'ui-page-other-device.png') });
+});
+
+// The actions that start a job, as the page shows them while one runs.
+const jobActions = ['#refresh', '#upload', '#backup', '#restore', '#release', '#text-send', '#text-recv',
+  'button[aria-label="Download SLOW.BIN"]', 'button[aria-label="Delete SLOW.BIN"]'];
+
+await scenario('Cancel during a slow transfer', async () => {
+  await listShows(['SLOW.BIN']);
+  await page.evaluate(() => { document.getElementById('job').hidden = true; });
   await clearMessage();
+  // Where the list stands in the page, whatever the scrolling.
+  const listTop = () => page.$eval('#files-body', (e) => e.getBoundingClientRect().top + window.scrollY);
+  await page.evaluate(() => window.scrollTo(0, 0));
+  const topBefore = await listTop();
   const downloads = [];
   page.on('download', (d) => downloads.push(d));
   await page.click('button[aria-label="Download SLOW.BIN"]');
   await until('the progress line to show the rate and time left',
     async () => /of 20,000 bytes · .*B\/s · .* left/.test(await text('#job-figures')), 10000,
     () => text('#job'));
+  check('the list did not move when the job appeared', (await listTop()) === topBefore,
+    `${topBefore} -> ${await listTop()}`);
   check('the busy line names the job', (await text('#busy')) === 'busy: fetching SLOW.BIN', await text('#busy'));
-  await page.click('#refresh');
-  const refused = await messageSays(/failed/);
-  check('a second job is refused, saying which job runs', /^Reading the list failed: .*get/.test(refused), refused);
+  for (const action of jobActions) {
+    check(`${action} waits while the job runs`, await page.isDisabled(action));
+    const title = await page.getAttribute(action, 'title');
+    check(`${action} says who is busy`, title === 'wait: busy: fetching SLOW.BIN', title);
+  }
+  check('Cancel and the settings stay usable', !(await page.isDisabled('#cancel')) &&
+    !(await page.isDisabled('#settings-save')));
+  await page.screenshot({ path: path.join(outdir, 'ui-page-busy.png') });
   await clearMessage();
   await page.click('#cancel');
   const end = await jobEnd();
@@ -456,9 +551,26 @@ await scenario('Cancel during a slow transfer', async () => {
   await page.screenshot({ path: path.join(outdir, 'ui-page-cancelled.png') });
   check('no download came of the cancelled transfer', downloads.length === 0);
   await until('the busy line to say idle', async () => (await text('#busy')) === 'idle');
+  for (const action of jobActions)
+    check(`${action} is usable again once the job ended`, !(await page.isDisabled(action)));
   await forgetList();
   await page.click('#refresh');
   await listShows(['SLOW.BIN']);
+});
+
+await scenario('a send that ends part way reads the list again', async () => {
+  const big = path.join(work, 'BIG.BIN');
+  fs.writeFileSync(big, randomBytes(20000));
+  await clearMessage();
+  await page.setInputFiles('#upload-input', big);
+  await until('the send to be under way', async () => /^[\d,]+ of 20,000 bytes/.test(await text('#job-figures')),
+    10000, () => text('#job'));
+  // A change the page cannot know of: only a list read afresh shows it.
+  fs.writeFileSync(path.join(slowDir, 'EXTRA.TXT'), 'put there meanwhile\r\n');
+  await page.click('#cancel');
+  const end = await jobEnd();
+  check('the send was cancelled', end.outcome === 'cancelled', JSON.stringify(end));
+  await until('the list read again', async () => (await listedNames()).includes('EXTRA.TXT'), 10000, listedNames);
 });
 
 await scenario('a mode that does not answer', async () => {
@@ -467,10 +579,9 @@ await scenario('a mode that does not answer', async () => {
   const config = fs.readFileSync(path.join(work, 'config', 'tessalink', 'config'), 'utf8');
   check('the settings are saved in the configuration', /^timeout = 3$/m.test(config) &&
     new RegExp(`^mode = ${wrongMode}$`, 'm').test(config), config);
-  await clearMessage();
-  await page.click('#refresh');
+  // Saving reads the list again, in the mode that does not answer.
   const waiting = await until('the waiting line', async () =>
-    (await page.isVisible('#job-waiting')) && await text('#job-waiting'), 6000, () => text('main'));
+    (await page.isVisible('#job-waiting')) && await text('#job-waiting'), 6000, () => text('.dock'));
   await page.screenshot({ path: path.join(outdir, 'ui-page-waiting.png') });
   check('the waiting line asks whether the handheld is in link mode',
     /^waiting \d+ s.*handheld in link mode\? mode \d, \/dev\//.test(waiting), waiting);
@@ -478,6 +589,8 @@ await scenario('a mode that does not answer', async () => {
   check('the time-out says what happened and what to check next', end.outcome === 'failed' &&
     /^no answer came in time/.test(end.problem) && /^Next step: is the handheld in link mode/.test(end.next),
   JSON.stringify(end));
+  check('the advice names the page\'s settings, not a command line',
+    /Link mode in the settings/.test(end.next) && !/tessalink |--|TESSALINK_/.test(end.next), end.next);
   check('the Cancel button is gone once the list gave up', !(await page.isVisible('#cancel')));
   await page.screenshot({ path: path.join(outdir, 'ui-page-timed-out.png') });
   await saveSettings({ mode: '', timeout: '' });
