@@ -16,6 +16,16 @@ export XDG_CONFIG_HOME=$work/config
 unset TESSALINK_COM1 TESSALINK_COM2 TESSALINK_MODE TESSALINK_BAUD TESSALINK_TIMEOUT \
   TESSALINK_SEND_BLOCK TESSALINK_RECV_BLOCK TESSALINK_TRACE
 
+# run EXPECTED-STATUS COMMAND... and says TEXT [out|err]: a command whose
+# status must be the one expected (its output in $work/out and $work/err),
+# and a text that must be in what it printed.
+run() {  # run EXPECTED-STATUS COMMAND...: the status; stdout and stderr kept
+  "${@:2}" > "$work/out" 2> "$work/err"
+  local got=$?
+  [ "$got" -eq "$1" ] || { echo "  exit status $got, expected $1: ${*:2}"; cat "$work/err"; return 1; }
+}
+says() { grep -qF -- "$1" "$work/${2:-err}" || { echo "  ${2:-err} lacks: $1"; cat "$work/${2:-err}"; return 1; }; }
+
 # start_emulator MODE [OPTION...]: an emulated handheld in MODE on a
 # pseudo-terminal of its own, serving $work/dirMODE (made beforehand), its -v
 # trace in $work/emulatorMODE.log.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# every_ending.sh TESSALINK TESSALINK_HANDHELD: how a job ends (issue 28),
+# every_ending.sh TESSALINK TESSALINK_HANDHELD: how a job ends,
 # with the tool and emulated handhelds as processes on pseudo-terminals:
 # text-recv against a handheld with no text gives up after --timeout counted
 # as silence (the library's empty steps are no progress), with the time-out's
@@ -9,12 +9,6 @@
 set -uo pipefail
 cli=$1 emulator=$2
 . "$(dirname "$0")/../../support/emulated_handhelds.sh"
-run() {  # run EXPECTED-STATUS COMMAND...: the status; stdout and stderr kept
-  "${@:2}" > "$work/out" 2> "$work/err"
-  local got=$?
-  [ "$got" -eq "$1" ] || { echo "  exit status $got, expected $1: ${*:2}"; cat "$work/err"; return 1; }
-}
-says() { grep -qF -- "$1" "$work/${2:-err}" || { echo "  ${2:-err} lacks: $1"; cat "$work/${2:-err}"; return 1; }; }
 lacks() { ! grep -qF -- "$1" "$work/${2:-err}" || { echo "  ${2:-err} has: $1"; cat "$work/${2:-err}"; return 1; }; }
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 no_stage_in() {  # no_stage_in DIR: no stage file of the tool's is left there

@@ -10,12 +10,6 @@ set -uo pipefail
 cli=$1 emulator=$2
 # The tool sees only what the test sets: its own configuration, no device.
 . "$(dirname "$0")/../../support/emulated_handhelds.sh"
-run() {  # run EXPECTED-STATUS COMMAND...: the status; stdout and stderr kept
-  "${@:2}" > "$work/out" 2> "$work/err"
-  local got=$?
-  [ "$got" -eq "$1" ] || { echo "  exit status $got, expected $1: ${*:2}"; cat "$work/err"; return 1; }
-}
-says() { grep -qF -- "$1" "$work/${2:-err}" || { echo "  ${2:-err} lacks: $1"; cat "$work/${2:-err}"; return 1; }; }
 
 # One emulated handheld per mode, each on its own pseudo-terminal.
 for mode in 0 1 2; do
