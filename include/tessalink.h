@@ -325,6 +325,14 @@ KIVO_API char *KIVO_CALL KIVO_REP_Analize(char *text, char *out, int32_t lineWid
 #define KIVO_MODE1_DEFAULT_BAUD   9600
 #define KIVO_MODE2_DEFAULT_PORT      2
 #define KIVO_MODE2_DEFAULT_BAUD 115200
+/* POSIX: "COM<n>" opens the device named by the environment variable
+   KIVO_PORT_DEVICE_VARIABLE followed by n ("TESSALINK_COM2"), read at each
+   open, else KIVO_PORT_DEVICE_DEFAULT followed by n - 1 ("/dev/ttyS1"); a
+   number below 1 without the variable opens nothing. The device is opened
+   read-write, not as the controlling terminal, and locked with
+   flock(LOCK_EX | LOCK_NB) against every other opener that locks it so. */
+#define KIVO_PORT_DEVICE_VARIABLE "TESSALINK_COM"
+#define KIVO_PORT_DEVICE_DEFAULT "/dev/ttyS"
 
 /* Since 0.2.0. Fetches each pair of two CR-separated lists (local paths,
    names on the handheld) over one connection, in order, with the rules of

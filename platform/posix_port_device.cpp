@@ -1,5 +1,7 @@
 #include "posix_port_device.h"
 
+#include "../include/tessalink.h"
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -10,7 +12,7 @@
 
 std::string PortDeviceVariable(int port)
 {
-    return "TESSALINK_COM" + std::to_string(port);
+    return KIVO_PORT_DEVICE_VARIABLE + std::to_string(port);
 }
 
 std::string PortDevicePath(int port)
@@ -20,7 +22,7 @@ std::string PortDevicePath(int port)
         return mapped;
     if (port < 1)
         return std::string();
-    return "/dev/ttyS" + std::to_string(port - 1);
+    return KIVO_PORT_DEVICE_DEFAULT + std::to_string(port - 1);
 }
 
 int OpenPortDevice(const char *path)

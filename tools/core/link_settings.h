@@ -5,13 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/posix_port_device.h"
+#include "port_device.h"
 
 namespace core {
-
-// "TESSALINK_COM<port>": the variable naming the device that the port opens,
-// by the platform's own rule.
-using ::PortDeviceVariable;
 
 // The connection settings once the command line (or the page), the
 // environment and the configuration file have been taken together. Zero in

@@ -6,12 +6,9 @@
 
 #include <string>
 
-#include "platform/posix_port_device.h"
+#include "port_device.h"
 
 namespace core {
-
-// The device that COM<port> opens, by the platform's own rule.
-using ::PortDevicePath;
 
 // "<device>: <reason>" when the device cannot serve as a port, for instance
 // "/dev/ttyUSB0: No such file or directory" or "/home/me: not a serial

@@ -21,7 +21,7 @@
 #include "handheld/unannounced_text.h"
 #include "mode_defaults.h"
 #include "tessalink.h"
-#include "platform/posix_port_device.h"
+#include "port_device.h"
 #include "host_files.h"
 #include "line_device.h"
 
@@ -294,7 +294,7 @@ int main(int argc, char **argv)
     std::printf("tessalink-handheld: mode %d, serving %s\n", settings.mode,
                 Absolute(directory).c_str());
     if (line->IsPseudoTerminal()) {
-        const std::string envLine = PortDeviceVariable(com) + "=" + line->PeerPath();
+        const std::string envLine = core::PortDeviceVariable(com) + "=" + line->PeerPath();
         std::printf("tessalink-handheld: the PC opens %s as COM%d:\n%s\n", line->PeerPath().c_str(),
                     com, envLine.c_str());
         if (!envFile.empty() &&

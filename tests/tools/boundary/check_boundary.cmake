@@ -2,8 +2,8 @@
 #
 # Compiles the probes of this folder in the build: the public headers must
 # compile, and each forbidden include must fail as a missing file. Then reads
-# every source of tools/: no #include names a header of link/ or platform/
-# (but the published port-device one), nor one of another front end's folder.
+# every source of tools/: no #include names a header of link/ or platform/,
+# nor one of another front end's folder.
 set(failures "")
 
 function(build_probe target result_var output_var)
@@ -19,6 +19,7 @@ if(NOT result EQUAL 0)
 endif()
 
 foreach(probe_header tool_probe_link:link/block_size_limits.h tool_probe_platform:platform/platform.h
+        tool_probe_port_device:platform/posix_port_device.h
         tool_probe_ui_to_cli:terminal_line.h tool_probe_cli_to_ui:link_worker.h)
   string(REPLACE ":" ";" pair ${probe_header})
   list(GET pair 0 probe)
@@ -36,7 +37,7 @@ foreach(source IN LISTS sources)
   string(REGEX MATCH "^[^/]+" folder ${relative})
   file(STRINGS ${source} includes REGEX "^#include \"")
   foreach(line IN LISTS includes)
-    if(line MATCHES "\"(\\.\\./)*(link|platform)/" AND NOT line MATCHES "\"platform/posix_port_device\\.h\"")
+    if(line MATCHES "\"(\\.\\./)*(link|platform)/")
       list(APPEND failures "tools/${relative}: ${line}")
     endif()
     if(line MATCHES "\"\\.\\./")

@@ -1,5 +1,4 @@
-// A tool that reaches for the platform's seam: only the port-device header is
-// published.
+// A tool that reaches for the platform's seam.
 #include "platform/platform.h"
 
 int ProbePlatformInternal()
