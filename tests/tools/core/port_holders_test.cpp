@@ -1,0 +1,97 @@
+// Which programs hold a device: found through the process table, by the
+// device itself whatever path it was opened by.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "port_holders.h"
+#include "support/temp_dir.h"
+
+namespace {
+
+// A child process, named "holder-test", that keeps path open until it is
+// ended.
+class HoldingChild {
+public:
+    explicit HoldingChild(const std::string &path)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::prctl(PR_SET_NAME, "holder-test");
+            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+            const char opened = fd >= 0 ? '1' : '0';
+            (void)!::write(ready[1], &opened, 1);
+            ::pause();
+            ::_exit(0);
+        }
+        char opened = '0';
+        (void)!::read(ready[0], &opened, 1);
+        m_holding = opened == '1';
+        ::close(ready[0]);
+        ::close(ready[1]);
+    }
+    ~HoldingChild()
+    {
+        if (m_pid > 0) {
+            ::kill(m_pid, SIGKILL);
+            ::waitpid(m_pid, nullptr, 0);
+        }
+    }
+    pid_t Pid() const { return m_pid; }
+    bool Holding() const { return m_holding; }
+
+private:
+    pid_t m_pid = -1;
+    bool m_holding = false;
+};
+
+TEST(PortHolders, NamesTheProcessThatHoldsTheDeviceByAnyPath)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const std::string device = ::ptsname(master);
+    TempDir dir;
+    const std::string link = dir.Path("by-id-link");
+    std::filesystem::create_symlink(device, link);
+
+    EXPECT_TRUE(core::HoldersOf(device).holders.empty()) << "nobody holds a fresh terminal";
+    {
+        HoldingChild child(link);
+        ASSERT_TRUE(child.Holding());
+        const core::PortHolders found = core::HoldersOf(device);
+        ASSERT_EQ(found.holders.size(), 1u);
+        EXPECT_EQ(found.holders[0].pid, child.Pid());
+        EXPECT_EQ(found.holders[0].name, "holder-test");
+        EXPECT_EQ(core::DescribeHolders(found.holders), std::to_string(child.Pid()) + " (holder-test)");
+    }
+    EXPECT_TRUE(core::HoldersOf(device).holders.empty()) << "the holder has ended";
+    ::close(master);
+}
+
+TEST(PortHolders, SaysWhenSomeProcessesCouldNotBeRead)
+{
+    TempDir proc;
+    // A process whose open files cannot be listed (its fd folder is no folder).
+    std::filesystem::create_directories(proc.Path("4321"));
+    std::ofstream(proc.Path("4321/fd")) << "";
+    std::ofstream(proc.Path("4321/comm")) << "other-user\n";
+    const core::PortHolders found = core::HoldersOf("/dev/null", proc.Path("."));
+    EXPECT_TRUE(found.holders.empty());
+    EXPECT_TRUE(found.someHidden);
+    EXPECT_FALSE(core::HoldersOf("/dev/null", proc.Path("missing")).someHidden);
+}
+
+}  // namespace

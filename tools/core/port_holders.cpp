@@ -1,0 +1,93 @@
+#include "port_holders.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <memory>
+
+namespace core {
+
+namespace {
+
+bool IsNumber(const char *text)
+{
+    if (*text == '\0')
+        return false;
+    for (; *text != '\0'; ++text)
+        if (!std::isdigit(static_cast<unsigned char>(*text)))
+            return false;
+    return true;
+}
+
+std::string ProgramName(const std::string &processDir)
+{
+    std::ifstream comm(processDir + "/comm");
+    std::string name;
+    std::getline(comm, name);
+    return name;
+}
+
+// Whether any open file of the process is the device; false with hidden set
+// when its open files cannot be read.
+bool HoldsDevice(const std::string &processDir, dev_t device, bool &hidden)
+{
+    const std::string fdDir = processDir + "/fd";
+    std::unique_ptr<DIR, int (*)(DIR *)> files(::opendir(fdDir.c_str()), ::closedir);
+    if (!files) {
+        hidden = true;
+        return false;
+    }
+    while (const dirent *entry = ::readdir(files.get())) {
+        if (!IsNumber(entry->d_name))
+            continue;
+        struct stat target;
+        if (::stat((fdDir + "/" + entry->d_name).c_str(), &target) == 0 && S_ISCHR(target.st_mode) &&
+            target.st_rdev == device)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+PortHolders HoldersOf(const std::string &device, const std::string &procRoot)
+{
+    PortHolders found;
+    struct stat node;
+    if (::stat(device.c_str(), &node) != 0 || !S_ISCHR(node.st_mode))
+        return found;
+    std::unique_ptr<DIR, int (*)(DIR *)> processes(::opendir(procRoot.c_str()), ::closedir);
+    if (!processes)
+        return found;
+    const std::string self = std::to_string(::getpid());
+    while (const dirent *entry = ::readdir(processes.get())) {
+        if (!IsNumber(entry->d_name) || self == entry->d_name)
+            continue;
+        const std::string processDir = procRoot + "/" + entry->d_name;
+        bool hidden = false;
+        if (HoldsDevice(processDir, node.st_rdev, hidden))
+            found.holders.push_back({static_cast<pid_t>(std::stol(entry->d_name)), ProgramName(processDir)});
+        else if (hidden)
+            found.someHidden = true;
+    }
+    std::sort(found.holders.begin(), found.holders.end(),
+              [](const PortHolder &a, const PortHolder &b) { return a.pid < b.pid; });
+    return found;
+}
+
+std::string DescribeHolders(const std::vector<PortHolder> &holders)
+{
+    std::string text;
+    for (const PortHolder &holder : holders) {
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(holder.pid) + " (" + holder.name + ")";
+    }
+    return text;
+}
+
+}  // namespace core
