@@ -14,6 +14,7 @@
 
 #include "handheld/due_time.h"
 #include "host_files.h"
+#include "near_end_reads.h"
 
 namespace emulator {
 
@@ -85,8 +86,9 @@ bool Emulator::Run(const volatile std::sig_atomic_t &stop)
             std::fprintf(stderr, "tessalink-handheld: the device failed\n");
             return false;
         }
+        // A hang-up is read too: what came just before it is taken first.
         bool nearEndOpen = true;
-        if ((events & POLLIN) != 0)
+        if ((events & (POLLIN | POLLHUP)) != 0)
             nearEndOpen = ReadInput();
         const std::vector<uint8_t> delivered = m_pacer.TakeDelivered(m_nowUs);
         if (!delivered.empty())
@@ -143,27 +145,22 @@ uint64_t Emulator::WaitUs() const
 bool Emulator::ReadInput()
 {
     uint8_t buffer[65536];
-    for (;;) {
-        if (m_pacer.InputFull(m_nowUs))
-            return true;
-        const ssize_t n = ::read(m_device.Fd(), buffer, sizeof buffer);
-        if (n > 0 && !PeerSettingsMatch())
-            continue;
-        if (n > 0) {
-            if (m_bytesIn == 0)
-                m_firstInUs = m_nowUs;
-            Count(static_cast<size_t>(n), 0);
-            if (m_pacer.Paced())
-                m_pacer.Arrived(m_nowUs, buffer, static_cast<size_t>(n));
-            else
-                TakeInput(buffer, static_cast<size_t>(n));
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        // EIO: the near end of the pseudo-terminal is closed, all read.
-        return !(n < 0 && errno == EIO && m_device.IsPseudoTerminal());
-    }
+    NearEnd end;
+    end.read = [this](uint8_t *into, size_t size) { return ::read(m_device.Fd(), into, size); };
+    end.full = [this] { return m_pacer.InputFull(m_nowUs); };
+    end.take = [this](const uint8_t *data, size_t size) {
+        if (!PeerSettingsMatch())
+            return;
+        if (m_bytesIn == 0)
+            m_firstInUs = m_nowUs;
+        Count(size, 0);
+        if (m_pacer.Paced())
+            m_pacer.Arrived(m_nowUs, data, size);
+        else
+            TakeInput(data, size);
+    };
+    end.hangUpIsClose = m_device.IsPseudoTerminal();
+    return ReadNearEnd(end, buffer, sizeof buffer);
 }
 
 bool Emulator::PeerSettingsMatch()

@@ -124,11 +124,10 @@ std::unique_ptr<LineDevice> LineDevice::OpenSerial(const std::string &path, unsi
 
 LineDevice::Presence LineDevice::PresenceNow(short revents) const
 {
-    if (m_pseudoTerminal) {
-        if ((revents & POLLIN) != 0)
-            return Presence::kUnknown;
-        return (revents & POLLHUP) != 0 ? Presence::kClosed : Presence::kOpen;
-    }
+    // A pseudo-terminal's close is told by the read that finds its hang-up,
+    // once what came before it has been read.
+    if (m_pseudoTerminal)
+        return (revents & (POLLIN | POLLHUP)) != 0 ? Presence::kUnknown : Presence::kOpen;
     int bits = 0;
     if (!m_modemLines || ::ioctl(m_fd, TIOCMGET, &bits) != 0)
         return Presence::kUnknown;

@@ -41,8 +41,8 @@ public:
 
     // What the last poll's events (revents, 0 after a time-out) and the modem
     // lines say of the PC. kUnknown: nothing new, or the device cannot tell
-    // (input still waiting after the near end closed counts as nothing new:
-    // it is read first).
+    // (on a pseudo-terminal, input or a hang-up: reading them tells, and a
+    // close only once what came before it has been read).
     Presence PresenceNow(short revents) const;
     // Whether PresenceNow can ever tell.
     bool KnowsPresence() const { return m_pseudoTerminal || m_modemLines; }
