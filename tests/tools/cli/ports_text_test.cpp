@@ -7,25 +7,9 @@
 
 #include "ports_command.h"
 #include "support/case_name.h"
+#include "support/sample_ports.h"
 
 namespace {
-
-core::SerialPort Adapter()
-{
-    core::SerialPort port;
-    port.path = "/dev/ttyUSB0";
-    port.byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
-    port.bus = "usb";
-    port.driver = "ftdi_sio";
-    port.vendorId = "0403";
-    port.productId = "6001";
-    port.maker = "FTDI";
-    port.product = "FT232R USB UART";
-    port.serial = "A50285BI";
-    port.mayOpen = true;
-    port.group = "dialout";
-    return port;
-}
 
 core::SerialPort MotherboardPort()
 {
@@ -52,10 +36,10 @@ std::ostream &operator<<(std::ostream &out, const TextCase &c)
 
 std::vector<TextCase> TextCases()
 {
-    core::SerialPort held = Adapter();
+    core::SerialPort held = SampleAdapter();
     held.held.holders = {{1234, "minicom"}, {2345, "screen"}};
     held.held.someHidden = true;  // other users' programs: not worth a line
-    core::SerialPort bare = Adapter();
+    core::SerialPort bare = SampleAdapter();
     bare.byId = bare.maker = bare.product = bare.serial = "";
     core::SerialPort card = MotherboardPort();
     card.path = "/dev/ttyS4";
@@ -64,7 +48,7 @@ std::vector<TextCase> TextCases()
     card.group = "";
     return {
         {"AdapterAndMotherboardPort",
-         {Adapter(), MotherboardPort()},
+         {SampleAdapter(), MotherboardPort()},
          "/dev/ttyUSB0  FTDI FT232R USB UART\n"
          "  usb 0403:6001, serial A50285BI, driver ftdi_sio\n"
          "  stable name: /dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0\n"

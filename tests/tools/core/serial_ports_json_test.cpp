@@ -6,23 +6,14 @@
 #include <nlohmann/json.hpp>
 
 #include "serial_ports_json.h"
+#include "support/sample_ports.h"
 
 namespace {
 
+// The sample adapter, held by a program while other users' are out of sight.
 core::SerialPort Adapter()
 {
-    core::SerialPort port;
-    port.path = "/dev/ttyUSB0";
-    port.byId = "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
-    port.bus = "usb";
-    port.driver = "ftdi_sio";
-    port.vendorId = "0403";
-    port.productId = "6001";
-    port.maker = "FTDI";
-    port.product = "FT232R USB UART";
-    port.serial = "A50285BI";
-    port.group = "dialout";
-    port.mayOpen = true;
+    core::SerialPort port = SampleAdapter();
     port.held.holders = {{1234, "minicom"}};
     port.held.someHidden = true;
     return port;

@@ -295,6 +295,9 @@ await scenario('the settings offer the serial ports', async () => {
   if (ports.length === 0)
     check('the panel says no port was found and what to do', /^No serial port found: plug in/.test(await hint()),
       await hint());
+  else
+    check('the panel says how many ports it found', (await hint()).startsWith(
+      ports.length === 1 ? 'One serial port found' : `${ports.length} serial ports found`), await hint());
 
   const adapter = { path: '/dev/ttyUSB0', byId: '/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0',
     bus: 'usb', driver: 'ftdi_sio', vendorId: '0403', productId: '6001', maker: 'FTDI', product: 'FT232R USB UART',
@@ -302,7 +305,13 @@ await scenario('the settings offer the serial ports', async () => {
     holdersHidden: false };
   const builtIn = { ...adapter, path: '/dev/ttyS0', byId: '', bus: 'pnp', driver: 'serial', vendorId: '',
     productId: '', maker: '', product: '', serial: '', mayOpen: false, whyNot: 'Permission denied', heldBy: [] };
-  await page.route('**/api/ports', (route) => route.fulfill({ json: [adapter, builtIn] }));
+  let answered = [];
+  await page.route('**/api/ports', (route) => route.fulfill({ json: answered }));
+  await page.click('#ports-refresh');
+  await until('the hint for no port', async () => /^No serial port found: plug in/.test(await hint()), 10000, hint);
+  check('no port: nothing is offered', (await offered()).length === 0 &&
+    (await page.$$('.port-choice')).length === 0);
+  answered = [adapter, builtIn];
   await page.click('#ports-refresh');
   await until('the two ports', async () => /^2 serial ports found/.test(await hint()), 10000, hint);
   const choices = await page.$$eval('.port-choice', (buttons) => buttons.map((b) => b.textContent));
