@@ -3,10 +3,10 @@
 # tessalink ports among devices that umockdev mocks (sysfs, udev's
 # properties and /dev nodes backed by pseudo-terminals), as DESCRIPTION lays
 # them out: a USB adapter on /dev/ttyUSB0 with its by-id link, a motherboard
-# port ttyS0 described by the firmware, three ports of the 8250 driver's
-# platform device (ttyS1 where the kernel found no UART, ttyS2 where it found
-# one, ttyS3 that does not say), a virtual console and the pseudo-terminal
-# master. ttyS0 and ttyS1 hang from the serial core's own port devices (bus
+# port ttyS0 described by the firmware, four ports of the 8250 driver's
+# platform device (ttyS1 where the kernel found no UART, ttyS2 and ttyS10
+# where it found one, ttyS3 that does not say), a virtual console and the
+# pseudo-terminal master. ttyS0 and ttyS1 hang from the serial core's own port devices (bus
 # serial-base, since Linux 6.5) as on a recent kernel, the others from the
 # hardware itself as before. Then an empty machine; the stable names of the adapter by each of
 # its paths; and a list from the emulated handheld through the mocked
@@ -28,7 +28,7 @@ command -v umockdev-run > /dev/null || skip "umockdev-run is missing (Debian's u
   skip "Debian's Python cannot load umockdev's library (python3-gi, gir1.2-umockdev-1.0)"
 . "$here/../../support/emulated_handhelds.sh"
 
-lacks() { ! grep -qF -- "$1" "$work/out" || { echo "  out has: $1"; cat "$work/out"; return 1; }; }
+lacks() { ! grep -qwF -- "$1" "$work/out" || { echo "  out has: $1"; cat "$work/out"; return 1; }; }
 mocked() { umockdev-run --device "$description" -- "$@"; }
 byid=/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
 
@@ -45,11 +45,11 @@ check "no console" lacks "/dev/tty0"
 check "no pseudo-terminal master" lacks "ptmx"
 
 check "ports --json runs" run 0 mocked "$cli" ports --json
-check "the JSON holds the three ports with their facts" python3 -c '
+check "the JSON holds the four ports in order, with their facts" python3 -c '
 import json, sys
 ports = json.load(open(sys.argv[1]))
-assert [p["path"] for p in ports] == ["/dev/ttyS0", "/dev/ttyS2", "/dev/ttyUSB0"], ports
-usb = ports[2]
+assert [p["path"] for p in ports] == ["/dev/ttyS0", "/dev/ttyS2", "/dev/ttyS10", "/dev/ttyUSB0"], ports
+usb = ports[3]
 want = {"byId": sys.argv[2], "bus": "usb", "driver": "ftdi_sio", "vendorId": "0403", "productId": "6001",
         "maker": "FTDI", "product": "FT232R USB UART", "serial": "A50285BI", "mayOpen": True, "whyNot": "",
         "heldBy": []}
