@@ -9,6 +9,7 @@
 #include <CLI/CLI.hpp>
 
 #include "handheld_list.h"
+#include "ports_command.h"
 #include "put_names.h"
 #include "result_codes.h"
 #include "setting_table.h"
@@ -205,6 +206,13 @@ void AddCommands(CLI::App &app, Request &request)
     CLI::App *detect = AddLinkCommand(app, request, "detect",
                                       "Find the link mode the handheld answers in, trying each with a short limit");
     detect->add_flag("--save", request.saveDetected, "Write the mode found into the configuration");
+
+    CLI::App *ports = app.add_subcommand("ports", "List the serial ports: which is which, and whether you may open each");
+    ports->add_flag("--json", request.portsJson, "Print the list as JSON, for scripts");
+    std::string portsFooter;
+    for (const std::string &paragraph : PortsHelpParagraphs())
+        portsFooter += "\n" + Wrapped(paragraph, kAboutColumns) + "\n";
+    ports->footer(portsFooter);
 
     CLI::App *ui = AddLinkCommand(app, request, "ui",
                                   "Serve the handheld's files as a page in the browser, on this machine only");

@@ -8,6 +8,7 @@
 #include "config_command.h"
 #include "convert_commands.h"
 #include "link_commands.h"
+#include "ports_command.h"
 #include "result_codes.h"
 #include "ui_command.h"
 
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
         cli::EndAsSignalled();  // a SIGTERM or SIGHUP ends the tool by itself, once it has cleaned up
         return status;
     }
+    if (request.command == "ports")
+        return cli::RunPortsCommand(request);
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))

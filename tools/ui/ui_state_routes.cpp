@@ -1,5 +1,5 @@
-// The routes that run no link call: the status, the settings, the events and
-// the cancel.
+// The routes that run no link call: the status, the settings, the machine's
+// serial ports, the events and the cancel.
 #include <atomic>
 #include <memory>
 
@@ -8,6 +8,7 @@
 
 #include "json_text.h"
 #include "page_words.h"
+#include "serial_ports_json.h"
 #include "ui_server.h"
 
 namespace ui {
@@ -124,6 +125,9 @@ void MountStateRoutes(httplib::Server &server, UiContext &context)
         if (!problem.empty())
             return SendRefusal(response, 400, InPageTerms(problem), "correct the field and save again");
         SendJson(response, JsonText(SettingsObject(context.settings.Current())));
+    });
+    server.Get("/api/ports", [](const httplib::Request &, httplib::Response &response) {
+        SendJson(response, core::SerialPortsJson(core::ListSerialPorts()));
     });
     server.Post("/api/cancel", [&context](const httplib::Request &, httplib::Response &response,
                                           const httplib::ContentReader &) {

@@ -118,7 +118,7 @@ def server(tmp_path_factory):
 
 
 def test_nothing_answers_without_the_bearer_token(server):
-    for path in ["/api/status", "/api/files", "/api/events", "/api/backup.zip"]:
+    for path in ["/api/status", "/api/files", "/api/events", "/api/backup.zip", "/api/ports"]:
         response, data = server.request("GET", path, token=False)
         assert response.status == 401, path
         assert "token" in json.loads(data)["error"]

@@ -212,6 +212,67 @@ async function saveSettings(event) {
     await refreshList();
 }
 
+// ---------------------------------------------------------------- serial ports
+
+// Where a built-in port sits, by the bus its hardware is on.
+const BUILT_IN = { pnp: 'Port on the motherboard', pci: 'Port on a PCI card', platform: 'Port built into the machine' };
+
+// What a port is, for a person: the adapter's maker and product, or where it sits.
+function portLabel(port) {
+  const made = [port.maker, port.product].filter(Boolean).join(' ');
+  return made || (port.bus === 'usb' ? 'USB serial adapter' : BUILT_IN[port.bus] || 'Serial port');
+}
+
+// The name to keep: the by-id link stays when the adapter moves to another socket.
+const portName = (port) => port.byId || port.path;
+
+function portNote(port) {
+  const notes = [port.path];
+  if (port.serial)
+    notes.push(`serial ${port.serial}`);
+  if (!port.mayOpen)
+    notes.push(`you may not open it${port.whyNot ? ` (${port.whyNot.toLowerCase()})` : ''}`);
+  if (port.heldBy.length)
+    notes.push(`held by ${port.heldBy.map(({ pid, name }) => `${pid} (${name})`).join(', ')}`);
+  return notes.join(' · ');
+}
+
+// The machine's serial ports, offered for the device field: in its list of
+// suggestions and as buttons that fill it in. The field stays free to type in.
+async function showPorts() {
+  $('ports-hint').textContent = 'Looking for serial ports…';
+  const ports = await run('Looking for serial ports', () => requestJson('GET', '/api/ports'));
+  if (!ports) {
+    $('ports-hint').textContent = 'The serial ports could not be listed.';
+    return;
+  }
+  $('device-ports').replaceChildren(...ports.map((port) => {
+    const option = document.createElement('option');
+    option.value = portName(port);
+    option.label = `${portLabel(port)} (${port.path})`;
+    return option;
+  }));
+  $('ports-list').replaceChildren(...ports.map((port) => {
+    const item = document.createElement('li');
+    const choose = document.createElement('button');
+    choose.type = 'button';
+    choose.className = 'port-choice';
+    choose.dataset.device = portName(port);
+    const note = document.createElement('small');
+    note.textContent = portNote(port);
+    choose.append(portLabel(port), note);
+    choose.addEventListener('click', () => {
+      $('setting-device').value = portName(port);
+      $('setting-device').focus();
+    });
+    item.append(choose);
+    return item;
+  }));
+  fillWithCode($('ports-hint'), ports.length === 0
+    ? 'No serial port found: plug in the USB serial adapter, then look again (`tessalink ports` says what else to check).'
+    : `${ports.length === 1 ? 'One serial port' : `${ports.length} serial ports`} found; choose one to fill in the device:`);
+}
+
 // ---------------------------------------------------------------- the job
 
 // The job on show: its id, and the recent progress samples that give the
@@ -738,12 +799,14 @@ function wire() {
   on('confirm-keep', () => $('confirm').close('keep'));
   on('confirm-delete', () => $('confirm').close('delete'));
   $('settings').addEventListener('submit', saveSettings);
+  on('ports-refresh', showPorts);
   acceptDrops();
 }
 
 async function start() {
   wire();
   listenToEvents();
+  showPorts();
   const status = await run('Reading the status', () => requestJson('GET', '/api/status'));
   if (!status)
     return;

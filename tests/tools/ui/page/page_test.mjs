@@ -1,9 +1,10 @@
 // page_test.mjs TESSALINK TESSALINK_HANDHELD MODE OUTDIR: the page of
 // `tessalink ui` in headless Chromium, against the tool and the emulated
 // handheld as processes on a pseudo-terminal, the way a person uses it: the
-// list, a drag-and-drop upload, a download, delete with its confirmation, the
-// backup .zip and its restore, text both ways, Cancel during a slow transfer,
-// a mode that does not answer, the keyboard and a narrow window. Every byte is
+// list, the serial ports offered for the device, a drag-and-drop upload, a
+// download, delete with its confirmation, the backup .zip and its restore,
+// text both ways, Cancel during a slow transfer, a mode that does not
+// answer, the keyboard and a narrow window. Every byte is
 // compared with the emulator's directory. Screenshots go to OUTDIR.
 //
 // Exits 77 (skipped) when Chromium or the test's npm packages are missing,
@@ -264,6 +265,72 @@ await scenario('the address, the token and the list', async () => {
   check('the header names the mode and device', (await text('#where')) === `mode ${mode} on ${handheld.device}`,
     await text('#where'));
   check('nothing is busy after the list', (await text('#busy')) === 'idle', await text('#busy'));
+});
+
+// The settings panel offers the machine's serial ports for the device. The
+// real list (often none on a test machine) is checked against the answer of
+// GET /api/ports; then a list of two, as the server gives it, for the way
+// the page shows ports and fills the field.
+await scenario('the settings offer the serial ports', async () => {
+  const { origin, hash } = new URL(ui.url);
+  const token = hash.replace('#token=', '');
+  const refused = await fetch(`${origin}/api/ports`);
+  check('the ports need the token', refused.status === 401, `${refused.status}`);
+  const answer = await fetch(`${origin}/api/ports`, { headers: { Authorization: `Bearer ${token}` } });
+  const ports = await answer.json();
+  check('GET /api/ports answers an array', answer.ok && Array.isArray(ports), JSON.stringify(ports));
+  const types = { path: 'string', byId: 'string', bus: 'string', driver: 'string', vendorId: 'string',
+    productId: 'string', maker: 'string', product: 'string', serial: 'string', group: 'string',
+    mayOpen: 'boolean', whyNot: 'string', holdersHidden: 'boolean' };
+  for (const port of ports) {
+    const wrong = Object.entries(types).filter(([key, type]) => typeof port[key] !== type).map(([key]) => key);
+    check(`${port.path} has every key with its type`, wrong.length === 0 && Array.isArray(port.heldBy),
+      `${wrong.join(', ')} in ${JSON.stringify(port)}`);
+  }
+  const hint = () => text('#ports-hint');
+  await until('the ports to be looked for', async () => !/^Looking/.test(await hint()), 10000, hint);
+  const offered = () => page.$$eval('#device-ports option', (options) => options.map((o) => o.value));
+  check('the device field offers each port by its stable name', (await offered()).join(' ') ===
+    ports.map((port) => port.byId || port.path).join(' '), JSON.stringify(await offered()));
+  if (ports.length === 0)
+    check('the panel says no port was found and what to do', /^No serial port found: plug in/.test(await hint()),
+      await hint());
+  else
+    check('the panel says how many ports it found', (await hint()).startsWith(
+      ports.length === 1 ? 'One serial port found' : `${ports.length} serial ports found`), await hint());
+
+  const adapter = { path: '/dev/ttyUSB0', byId: '/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0',
+    bus: 'usb', driver: 'ftdi_sio', vendorId: '0403', productId: '6001', maker: 'FTDI', product: 'FT232R USB UART',
+    serial: 'A50285BI', group: 'dialout', mayOpen: true, whyNot: '', heldBy: [{ pid: 4321, name: 'minicom' }],
+    holdersHidden: false };
+  const builtIn = { ...adapter, path: '/dev/ttyS0', byId: '', bus: 'pnp', driver: 'serial', vendorId: '',
+    productId: '', maker: '', product: '', serial: '', mayOpen: false, whyNot: 'Permission denied', heldBy: [] };
+  let answered = [];
+  await page.route('**/api/ports', (route) => route.fulfill({ json: answered }));
+  await page.click('#ports-refresh');
+  await until('the hint for no port', async () => /^No serial port found: plug in/.test(await hint()), 10000, hint);
+  check('no port: nothing is offered', (await offered()).length === 0 &&
+    (await page.$$('.port-choice')).length === 0);
+  answered = [adapter, builtIn];
+  await page.click('#ports-refresh');
+  await until('the two ports', async () => /^2 serial ports found/.test(await hint()), 10000, hint);
+  const choices = await page.$$eval('.port-choice', (buttons) => buttons.map((b) => b.textContent));
+  check('each port is shown by what it is, with its device and what stands in the way',
+    choices[0] === 'FTDI FT232R USB UART/dev/ttyUSB0 · serial A50285BI · held by 4321 (minicom)' &&
+    choices[1] === 'Port on the motherboard/dev/ttyS0 · you may not open it (permission denied)',
+    JSON.stringify(choices));
+  await page.screenshot({ path: path.join(outdir, 'ui-page-ports.png'), fullPage: true });
+  const device = await page.inputValue('#setting-device');
+  await page.click('.port-choice >> nth=0');
+  check('choosing the adapter fills in its stable name', await page.inputValue('#setting-device') === adapter.byId,
+    await page.inputValue('#setting-device'));
+  await page.click('.port-choice >> nth=1');
+  check('a port without one fills in its device', await page.inputValue('#setting-device') === builtIn.path);
+  await page.fill('#setting-device', device);
+  await page.unroute('**/api/ports');
+  await page.click('#ports-refresh');
+  await until('the real ports again', async () => (await offered()).length === ports.length &&
+    !/^Looking/.test(await hint()), 10000, hint);
 });
 
 // Another program's server on another port of 127.0.0.1, which the same
