@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "kept_device.h"
 #include "result_codes.h"
 #include "setting_table.h"
 #include "user_config.h"
@@ -36,13 +37,18 @@ int RunConfigCommand(const Request &request)
         std::printf("%s\n", found->second.c_str());
         return kExitSuccess;
     }
+    KeptDevice kept{request.configValue, ""};
+    if (request.configAction == "set" && request.configKey == "device")
+        kept = DeviceToKeep(request.configValue);
     if (request.configAction == "set")
-        config.values[request.configKey] = request.configValue;
+        config.values[request.configKey] = kept.name;
     else
         config.values.erase(request.configKey);
     const std::string problem = SaveUserConfig(config);
     if (!problem.empty())
         return ReportFileFailure(command, problem);
+    if (!kept.note.empty())
+        std::printf("device: %s\n", kept.note.c_str());
     return kExitSuccess;
 }
 

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "kept_device.h"
 #include "setting_table.h"
 
 extern char **environ;
@@ -44,8 +45,14 @@ std::string UiSettings::Update(const std::map<std::string, std::string> &changes
         if (!problem.empty())
             return key + ": " + problem;
     }
+    // A device is kept under its stable name when it has one, as by
+    // `tessalink config set device`.
+    std::map<std::string, std::string> kept = changes;
+    const auto device = kept.find("device");
+    if (device != kept.end() && !device->second.empty())
+        device->second = core::DeviceToKeep(device->second).name;
     core::UserConfig config = m_config;
-    for (const auto &[key, value] : changes) {
+    for (const auto &[key, value] : kept) {
         if (value.empty())
             config.values.erase(key);
         else
@@ -57,7 +64,7 @@ std::string UiSettings::Update(const std::map<std::string, std::string> &changes
     m_config = config;
     // A value cleared on the page is given no more: the next call takes the
     // environment's, or the library's default, again.
-    for (const auto &[key, value] : changes) {
+    for (const auto &[key, value] : kept) {
         if (value.empty())
             m_given.erase(key);
         else
