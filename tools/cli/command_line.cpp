@@ -207,7 +207,8 @@ void AddCommands(CLI::App &app, Request &request)
                                       "Find the link mode the handheld answers in, trying each with a short limit");
     detect->add_flag("--save", request.saveDetected, "Write the mode found into the configuration");
 
-    CLI::App *ports = app.add_subcommand("ports", "List the serial ports: which is which, and whether you may open each");
+    CLI::App *ports =
+        app.add_subcommand("ports", "List the serial ports: which is which, and whether you may open each");
     ports->add_flag("--json", request.portsJson, "Print the list as JSON, for scripts");
     std::string portsFooter;
     for (const std::string &paragraph : PortsHelpParagraphs())

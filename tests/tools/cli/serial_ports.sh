@@ -6,11 +6,12 @@
 # port ttyS0 described by the firmware, four ports of the 8250 driver's
 # platform device (ttyS1 where the kernel found no UART, ttyS2 and ttyS10
 # where it found one, ttyS3 that does not say), a virtual console and the
-# pseudo-terminal master. ttyS0 and ttyS1 hang from the serial core's own port devices (bus
-# serial-base, since Linux 6.5) as on a recent kernel, the others from the
-# hardware itself as before. Then an empty machine; the stable names of the adapter by each of
-# its paths; and a list from the emulated handheld through the mocked
-# adapter, its far end joined to the emulator's terminal.
+# pseudo-terminal master. ttyS0 and ttyS1 hang from the serial core's own
+# port devices (bus serial-base, since Linux 6.5) as on a recent kernel, the
+# others from the hardware itself as before. Then an empty machine; the
+# adapter closed to the user; the stable names of the adapter by each of its
+# paths; and a list from the emulated handheld through a mocked port, its
+# far end joined to the emulator's terminal.
 #
 # Exits 77 (skipped) without umockdev, unless TESSALINK_REQUIRE_UMOCKDEV=1.
 cli=$1 emulator=$2 probe=$3 description=$4
@@ -64,6 +65,15 @@ check "says there is none" says "No serial port found." out
 check "and what to check" says "dmesg" out
 check "ports --json on it" run 0 umockdev-run --device "$work/empty.umockdev" -- "$cli" ports --json
 check "is an empty array" python3 -c 'import json, sys; assert json.load(open(sys.argv[1])) == []' "$work/out"
+
+# A user without the right to the adapter's node (root is let through
+# anyway, so root runs it as nobody): the system's reason and the group.
+as_user=()
+[ "$(id -u)" -eq 0 ] && as_user=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+check "ports where the adapter's node is closed to this user" run 0 "${as_user[@]}" \
+  umockdev-run --device "$description" -- sh -c 'chmod 000 "$(readlink -f /dev/ttyUSB0)" && exec "$0" ports' "$cli"
+check "says the user may not open it, why, and its group" \
+  says "you may not open it: Permission denied (its group is " out
 
 check "the stable names" run 0 mocked "$probe" /dev/ttyUSB0 "$byid" /dev/ttyS0 /dev/tty0 /dev/ttyUSB9
 check "of the adapter by its node and by its link; none for the others" \
