@@ -10,8 +10,9 @@
 # port devices (bus serial-base, since Linux 6.5) as on a recent kernel, the
 # others from the hardware itself as before. Then an empty machine; the
 # adapter closed to the user; the stable names of the adapter by each of its
-# paths; and a list from the emulated handheld through a mocked port, its
-# far end joined to the emulator's terminal.
+# paths; a list from the emulated handheld through a mocked port, its far
+# end joined to the emulator's terminal; detect over every port, and the
+# device kept under its stable name.
 #
 # Exits 77 (skipped) without umockdev, unless TESSALINK_REQUIRE_UMOCKDEV=1.
 cli=$1 emulator=$2 probe=$3 description=$4
@@ -90,5 +91,28 @@ await_emulators 2
 check "a list through a mocked port" run 0 /usr/bin/python3 "$here/mocked_port_far_end.py" \
   "$description" /dev/ttyS0 "$device2" -- "$cli" list --mode 2 --device /dev/ttyS0 --timeout 10
 check "gives the emulated handheld's file" says "CABLE.TXT" out
+
+# Nothing names a device: detect tries every port listed, the motherboard's
+# first, in each mode; the handheld answers in mode 2 on it, and --save
+# keeps both.
+check "detect over every port" run 0 /usr/bin/python3 "$here/mocked_port_far_end.py" \
+  "$description" /dev/ttyS0 "$device2" -- "$cli" detect --save --timeout 1
+check "says the port and the mode that answered" says "the handheld answers in mode 2 on /dev/ttyS0" out
+check "after the other modes had no answer there" says "mode 1 on /dev/ttyS0 at 9600 bit/s: no answer in 1 s"
+check "keeps the mode and the port" grep -qx "device = /dev/ttyS0" "$XDG_CONFIG_HOME/tessalink/config"
+check "and the mode" grep -qx "mode = 2" "$XDG_CONFIG_HOME/tessalink/config"
+
+# The adapter named by its changing number is kept under its stable name.
+check "config set device with the adapter's node" run 0 mocked "$cli" config set device /dev/ttyUSB0
+check "says it keeps the stable name" says "device: kept as $byid" out
+check "and keeps it" grep -qx "device = $byid" "$XDG_CONFIG_HOME/tessalink/config"
+check "a device without a stable name is kept as given" run 0 mocked "$cli" config set device /dev/ttyS0
+check "and nothing is said of it" test ! -s "$work/out"
+check "kept as given" grep -qx "device = /dev/ttyS0" "$XDG_CONFIG_HOME/tessalink/config"
+
+# No port at all and nothing named: detect says so and what to do.
+rm -f "$XDG_CONFIG_HOME/tessalink/config"
+check "detect on a machine without a serial port" run 6 umockdev-run --device "$work/empty.umockdev" -- "$cli" detect
+check "says there is none and what to do" says "no serial port found"
 
 finish
