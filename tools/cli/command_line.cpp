@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "doctor_command.h"
 #include "handheld_list.h"
 #include "put_names.h"
 #include "result_codes.h"
@@ -205,6 +206,18 @@ void AddCommands(CLI::App &app, Request &request)
     CLI::App *detect = AddLinkCommand(app, request, "detect",
                                       "Find the link mode the handheld answers in, trying each with a short limit");
     detect->add_flag("--save", request.saveDetected, "Write the mode found into the configuration");
+
+    CLI::App *doctor = app.add_subcommand("doctor", "Say what keeps the port from opening or working, and what "
+                                                    "to do about it");
+    AddSetting(*doctor, request, {"mode"});
+    doctor->add_option("--port", request.link.port, "COM port number (default 1 in mode 0, 2 in modes 1 and 2)")
+        ->check(CLI::Range(1, kMaxPort));
+    AddSetting(*doctor, request, {"device"});
+    doctor->add_flag("--json", request.doctorJson, "Print the findings as JSON, for scripts");
+    std::string doctorFooter;
+    for (const std::string &paragraph : DoctorHelpParagraphs())
+        doctorFooter += "\n" + Wrapped(paragraph, kAboutColumns) + "\n";
+    doctor->footer(doctorFooter);
 
     CLI::App *ui = AddLinkCommand(app, request, "ui",
                                   "Serve the handheld's files as a page in the browser, on this machine only");

@@ -29,6 +29,9 @@ struct Request {
     // detect: write the mode found into the configuration
     bool saveDetected = false;
 
+    // doctor: print the findings as JSON
+    bool doctorJson = false;
+
     // list: the list request's argument; get: the name on the handheld.
     std::string handheldName;
     // list, get, text-recv: where to store; text-send: what to send ("-" is

@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "config_command.h"
 #include "convert_commands.h"
+#include "doctor_command.h"
 #include "link_commands.h"
 #include "result_codes.h"
 #include "ui_command.h"
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
         cli::EndAsSignalled();  // a SIGTERM or SIGHUP ends the tool by itself, once it has cleaned up
         return status;
     }
+    if (request.command == "doctor")
+        return cli::RunDoctor(request);
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))
