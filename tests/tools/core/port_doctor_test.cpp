@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(
                        f.OnUsb();
                        f.installed.insert("brltty");
                        f.rules = {BrlttyRule("ENV{PRODUCT}==\"1a86/7523/*\", GOTO=\"brltty_usb_run\""),
+                                  BrlttyRule("ENV{PRODUCT}==\"403/6015/*\", GOTO=\"brltty_usb_run\""),
+                                  BrlttyRule("ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6015\""),
                                   BrlttyRule("# ENV{PRODUCT}==\"403/6001/*\", a line that is off")};
                    },
                    {}, "", {}, {}},
