@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <set>
@@ -13,6 +13,7 @@
 #include <libudev.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "port_device.h"
@@ -38,20 +39,27 @@ std::string FileText(const std::string &path, size_t limit)
     return text;
 }
 
-// The device's udev entry: by its device number, else by its name among the
-// terminals (for a device that udev's database was told of only by name).
+// The device's udev entry, found by its device number: the link
+// /sys/dev/char/MAJOR:MINOR names its folder in sysfs. The link is read
+// here, as a plain link, and not through libudev's lookup by number or
+// realpath(), which a mocked sysfs (umockdev) does not serve.
 UdevDevice FindDevice(udev *context, const std::string &device)
 {
+    UdevDevice none(nullptr, ::udev_device_unref);
     struct stat node;
-    if (::stat(device.c_str(), &node) == 0 && S_ISCHR(node.st_mode)) {
-        UdevDevice found(::udev_device_new_from_devnum(context, 'c', node.st_rdev), ::udev_device_unref);
-        if (found)
-            return found;
-    }
-    std::unique_ptr<char, void (*)(void *)> real(::realpath(device.c_str(), nullptr), std::free);
-    const std::string path = real ? real.get() : device;
-    const std::string name = path.substr(path.rfind('/') + 1);
-    return UdevDevice(::udev_device_new_from_subsystem_sysname(context, "tty", name.c_str()), ::udev_device_unref);
+    if (::stat(device.c_str(), &node) != 0 || !S_ISCHR(node.st_mode))
+        return none;
+    const std::string numbers = "/sys/dev/char/" + std::to_string(major(node.st_rdev)) + ":" +
+                                std::to_string(minor(node.st_rdev));
+    char target[PATH_MAX];
+    const ssize_t length = ::readlink(numbers.c_str(), target, sizeof target - 1);
+    if (length <= 0)
+        return none;
+    const std::string folder =
+        (std::filesystem::path("/sys/dev/char") / std::string(target, static_cast<size_t>(length)))
+            .lexically_normal()
+            .string();
+    return UdevDevice(::udev_device_new_from_syspath(context, folder.c_str()), ::udev_device_unref);
 }
 
 }  // namespace
