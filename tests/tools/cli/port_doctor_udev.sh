@@ -17,35 +17,23 @@ if ! command -v umockdev-run > /dev/null; then
   echo "skipped: umockdev-run is missing (Debian's umockdev)"
   exit 77
 fi
-work=$(mktemp -d /tmp/tessalink-test-XXXXXX)
-pids=()
-cleanup() {
-  for pid in "${pids[@]}"; do kill -TERM "$pid" 2> /dev/null && wait "$pid" 2> /dev/null; done
-  rm -rf "$work"
-}
-trap cleanup EXIT
-. "$(dirname "$0")/../../support/checks.sh"
-run() {
-  "${@:2}" > "$work/out" 2> "$work/err"
-  local got=$?
-  [ "$got" -eq "$1" ] || { echo "  exit status $got, expected $1: ${*:2}"; cat "$work/err"; return 1; }
-}
-says() { grep -qF -- "$1" "$work/out" || { echo "  out lacks: $1"; cat "$work/out"; return 1; }; }
-export XDG_CONFIG_HOME=$work/config
+. "$(dirname "$0")/../../support/emulated_handhelds.sh"
 # umockdev's library comes first; a sanitized build's own runtime need not.
 export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 mocked() { umockdev-run --device "$adapters" -- "$@"; }
 
-check "the unmarked adapter: nothing wrong while ModemManager does not run" \
-  run 0 mocked "$cli" doctor --device /dev/ttyUSB0
+if ! pgrep -x ModemManager > /dev/null; then
+  check "the unmarked adapter: nothing wrong while ModemManager does not run" \
+    run 0 mocked "$cli" doctor --device /dev/ttyUSB0
+fi
 # A program of that name is all the doctor looks for.
 cp "$(command -v sleep)" "$work/ModemManager"
 "$work/ModemManager" 60 &
 pids+=($!)
 check "the unmarked adapter: something in its way" run 8 mocked "$cli" doctor --device /dev/ttyUSB0
-check "ModemManager named" says "/dev/ttyUSB0: ModemManager may probe it"
+check "ModemManager named" says "/dev/ttyUSB0: ModemManager may probe it" out
 check "the rule line with the adapter's own ids" \
-  says "\`ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\` in a file under /etc/udev/rules.d/"
+  says "\`ATTRS{idVendor}==\"0403\", ATTRS{idProduct}==\"6001\", ENV{ID_MM_DEVICE_IGNORE}=\"1\"\` in a file under /etc/udev/rules.d/" out
 check "the marked adapter: nothing wrong" run 0 mocked "$cli" doctor --device /dev/ttyUSB1
-check "in its words" says "nothing found wrong with /dev/ttyUSB1"
+check "in its words" says "nothing found wrong with /dev/ttyUSB1" out
 finish
