@@ -81,7 +81,7 @@ _lock = threading.Lock()
 _library: Optional[ctypes.CDLL] = None
 
 
-def _installed_library() -> List[str]:
+def installed_library() -> List[str]:
     """The path that the install of the package recorded, if any."""
     record = resources.files(__package__).joinpath(_INSTALL_RECORD)
     if not record.is_file():
@@ -99,7 +99,7 @@ def _candidates() -> List[str]:
     system = _FILE_NAME
     if ON_WINDOWS:
         system = ctypes.util.find_library("Tessalink") or _FILE_NAME
-    return [path for path in beside if os.path.exists(path)] + _installed_library() + [system]
+    return [path for path in beside if os.path.exists(path)] + installed_library() + [system]
 
 
 def _load() -> ctypes.CDLL:

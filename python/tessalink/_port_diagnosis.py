@@ -1,4 +1,5 @@
-"""Why a port could not be opened, in the system's words, as the tool says it.
+"""Why a port could not be opened, in the system's words, for when the tool's
+port doctor (``_port_doctor``) cannot be run.
 
 The library answers only "no connection" (-999); looking at the device
 itself names the cause: missing, not a serial device, busy, or not

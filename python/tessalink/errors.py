@@ -104,15 +104,17 @@ class TessalinkError(Exception):
 
     ``message`` says what happened in the words ``tessalink`` prints for it,
     with the call's file name, device and mode where the words name them (for
-    -999, the device and the system's reason when one is found);
-    ``next_step`` is the tool's likely next step ("" for none); ``detail``
+    -999, the device and what the tool's port doctor finds wrong with it);
+    ``next_step`` is the tool's likely next step ("" for none; for -999 the
+    doctor's advice, one line each); ``detail``
     (may be empty) tells more, such as the local file concerned. ``name``,
     ``device`` and ``mode`` are the call's, None where not known.
 
     ``str()`` reads as the tool's line: ``"<message> (result <code>)"`` (the
     message alone for the ``Link``'s time-out, as the tool says it), then
     ``": <detail>"`` when there is one, else ``": <next step>"`` when there
-    is one.
+    is one; a next step of several lines follows on lines of its own, each
+    indented by two spaces, as the tool prints it.
     """
 
     def __init__(self, code: int, message: Optional[str] = None, detail: str = "",
@@ -121,9 +123,11 @@ class TessalinkError(Exception):
         if message is None:
             message = _fill(row.message, circumstances) if row is not None else "unexpected result"
             if code == -999 and circumstances.device:  # a POSIX device: named on POSIX only
-                from ._port_diagnosis import device_problem
-                problem = device_problem(circumstances.device)
+                from ._port_doctor import port_words
+                problem, advice = port_words(circumstances.device)
                 message = f"no connection: {problem}" if problem else message
+                if advice and next_step is None:
+                    next_step = "\n".join(advice)
         if next_step is None:
             next_step = _fill(row.next_step, circumstances) if row is not None else ""
         self.code = code
@@ -146,6 +150,8 @@ class TessalinkError(Exception):
         timed_out = self.code == 999 and self._circumstances.timeout > 0
         text = self.message if timed_out else f"{self.message} (result {self.code})"
         more = self.detail or self.next_step
+        if "\n" in more:  # several lines of advice: each on a line of its own
+            return text + "".join(f"\n  {line}" for line in more.split("\n"))
         return f"{text}: {more}" if more else text
 
 

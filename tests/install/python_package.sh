@@ -56,5 +56,16 @@ loaded=$(cd "$work/script" && venv/bin/python -c 'import tessalink; tessalink.he
 print(next(line.split()[-1] for line in open("/proc/self/maps") if "libTessalink" in line))')
 check "it loads the library the install put in \$HOME/.local" \
   test "$(realpath "$loaded")" = "$(realpath "$HOME/.local/$libdir/libTessalink.so.0")"
+# A port that cannot be opened is told in the words of the installed tool's
+# port doctor, found beside the library with no variable and not on the PATH.
+tool=$(cd "$work/script" && venv/bin/python -c 'from tessalink import _port_doctor; print(_port_doctor.tool())')
+check "the package finds the tool the install put in \$HOME/.local" test "$tool" = "$HOME/.local/bin/tessalink"
+told=$(cd "$work/script" && venv/bin/python -c 'import tessalink
+try:
+    tessalink.Link(2, device="/nonexistent/ttyUSB0").list()
+except tessalink.NoConnection as error:
+    print(error.message)')
+check "and tells a missing port in its doctor's words" \
+  test "$told" = "no connection: /nonexistent/ttyUSB0: not there (no such file)"
 
 finish_checks

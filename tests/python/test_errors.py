@@ -93,3 +93,10 @@ def test_a_detail_takes_the_place_of_the_next_step():
     assert str(error) == ("a local file could not be opened, read or written (result -500): "
                           "memo.txt: No such file or directory")
     assert error.next_step == "check the file's name and permissions"
+
+
+def test_advice_of_several_lines_follows_on_lines_of_its_own():
+    error = tessalink.NoConnection(-999, message="no connection: /dev/ttyUSB0: busy: held by 77 (ModemManager)",
+                                   next_step="end that program\nModemManager may probe it: put the line")
+    assert str(error) == ("no connection: /dev/ttyUSB0: busy: held by 77 (ModemManager) (result -999)\n"
+                          "  end that program\n  ModemManager may probe it: put the line")

@@ -36,10 +36,41 @@ def test_a_device_that_cannot_be_the_port_is_named_with_the_reason_as_the_tool_d
     assert capfd.readouterr().err == ""
     assert raised.value.code == -999 and raised.value.device == device and raised.value.mode == mode
     assert raised.value.message.startswith(f"no connection: {device}: ")
+    if kind == "busy":  # the port doctor's words: it names the holder, this process
+        assert raised.value.message == f"no connection: {device}: busy: held by {os.getpid()} ({_program_name()})"
     if not CLI:
         pytest.skip("TESSALINK_CLI names no tool")
     tool = subprocess.run([CLI, "list", "--mode", str(mode), "--device", device], capture_output=True, text=True)
-    assert f"tessalink list: {raised.value}" in tool.stderr.splitlines()
+    assert tool.stderr == f"tessalink list: {raised.value}\n"
+
+
+def _program_name() -> str:
+    with open(f"/proc/{os.getpid()}/comm", encoding="utf-8") as comm:
+        return comm.read().strip()
+
+
+@pytest.mark.parametrize("tool", ["/nonexistent/tessalink", "/bin/false"], ids=["missing", "failing"])
+def test_without_a_tool_to_ask_a_busy_port_is_told_in_simpler_words(tool, busy_terminal, monkeypatch):
+    monkeypatch.setenv("TESSALINK_TOOL", tool)
+    with pytest.raises(tessalink.NoConnection) as raised:
+        tessalink.Link(2, device=busy_terminal).list()
+    assert raised.value.message == f"no connection: {busy_terminal}: busy: another program has it open"
+
+
+def test_the_tool_is_found_in_the_install_that_holds_the_library(tmp_path, monkeypatch):
+    from tessalink import _port_doctor
+    (tmp_path / "lib" / "x86_64-linux-gnu").mkdir(parents=True)
+    (tmp_path / "bin").mkdir()
+    installed_tool = tmp_path / "bin" / "tessalink"
+    installed_tool.write_text("#!/bin/sh\n")
+    installed_tool.chmod(0o755)
+    monkeypatch.delenv("TESSALINK_TOOL", raising=False)
+    monkeypatch.setenv("PATH", str(tmp_path / "empty"))
+    monkeypatch.setattr(_port_doctor, "installed_library",
+                        lambda: [str(tmp_path / "lib" / "x86_64-linux-gnu" / "libTessalink.so.0")])
+    assert _port_doctor.tool() == str(installed_tool)
+    monkeypatch.setattr(_port_doctor, "installed_library", lambda: [])
+    assert _port_doctor.tool() is None
 
 
 def test_local_files_that_cannot_be_used(tmp_path):

@@ -8,6 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "doctor_command.h"
 #include "handheld_list.h"
 #include "ports_command.h"
 #include "put_names.h"
@@ -75,6 +76,15 @@ std::string Wrapped(const std::string &text, size_t columns)
 
 // What the help says after the subcommands: where the settings come from,
 // and what the tool does around its calls.
+// A subcommand's footer: each paragraph wrapped, a blank line before each.
+std::string Paragraphs(const std::vector<std::string> &paragraphs)
+{
+    std::string text;
+    for (const std::string &paragraph : paragraphs)
+        text += "\n" + Wrapped(paragraph, kAboutColumns) + "\n";
+    return text;
+}
+
 std::string SettingsAbout()
 {
     return "\n" + Wrapped("Settings: the mode, the device, the speed, the block sizes and the time-out come from "
@@ -210,10 +220,15 @@ void AddCommands(CLI::App &app, Request &request)
     CLI::App *ports =
         app.add_subcommand("ports", "List the serial ports: which is which, and whether you may open each");
     ports->add_flag("--json", request.portsJson, "Print the list as JSON, for scripts");
-    std::string portsFooter;
-    for (const std::string &paragraph : PortsHelpParagraphs())
-        portsFooter += "\n" + Wrapped(paragraph, kAboutColumns) + "\n";
-    ports->footer(portsFooter);
+    ports->footer(Paragraphs(PortsHelpParagraphs()));
+    CLI::App *doctor = app.add_subcommand("doctor", "Say what keeps the port from opening or working, and what "
+                                                    "to do about it");
+    AddSetting(*doctor, request, {"mode"});
+    doctor->add_option("--port", request.link.port, "COM port number (default 1 in mode 0, 2 in modes 1 and 2)")
+        ->check(CLI::Range(1, kMaxPort));
+    AddSetting(*doctor, request, {"device"});
+    doctor->add_flag("--json", request.doctorJson, "Print the findings as JSON, for scripts");
+    doctor->footer(Paragraphs(DoctorHelpParagraphs()));
 
     CLI::App *ui = AddLinkCommand(app, request, "ui",
                                   "Serve the handheld's files as a page in the browser, on this machine only");

@@ -31,6 +31,8 @@ struct Request {
 
     // ports: print the list as JSON
     bool portsJson = false;
+    // doctor: print the findings as JSON
+    bool doctorJson = false;
 
     // list: the list request's argument; get: the name on the handheld.
     std::string handheldName;

@@ -14,15 +14,17 @@ namespace core {
 
 // A failure's words in two parts, what happened (with the result) and the
 // next step, as a front end that shows them apart needs them. For -999 what
-// names the port's device and what the system says is wrong with it, where
-// that can be found: "no connection: /dev/ttyUSB0: No such file or directory
-// (result -999)". name: the file on the handheld that the call was about, if any.
+// names the port's device and what the port doctor finds wrong with it,
+// where it finds something: "no connection: /dev/ttyUSB0: permission denied
+// (group dialout) (result -999)", and the next step is the doctor's advice.
+// name: the file on the handheld that the call was about, if any.
 struct LinkFailureWords {
     std::string what;
-    std::string next;  // "": none
+    std::string next;  // "": none; several lines are separated by '\n'
 
-    // "what: next", or what alone.
-    std::string Line() const { return next.empty() ? what : what + ": " + next; }
+    // "what: next", or what alone; a next step of several lines follows on
+    // lines of its own, each indented by two spaces.
+    std::string Line() const;
 };
 LinkFailureWords DescribeLinkFailure(const std::string &command, const LinkSettings &link, int32_t result,
                                      const std::string &name, const CallWatch &watch);

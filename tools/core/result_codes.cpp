@@ -157,6 +157,7 @@ std::string ExitStatusHelp()
         {kExitBadInput, "a conversion's input holds a zero byte"},
         {kExitNotDetected, "detect: the handheld answered in no mode"},
         {kExitCannotListen, "ui: the page cannot be served on the address (in use, or not this machine's)"},
+        {kExitPortInTheWay, "doctor: the port opens, but something may get in its way"},
     };
     for (const ResultMeaning &meaning : ResultTable()) {
         if (meaning.result == KIVO_OK)

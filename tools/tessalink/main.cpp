@@ -7,6 +7,7 @@
 #include "command_line.h"
 #include "config_command.h"
 #include "convert_commands.h"
+#include "doctor_command.h"
 #include "link_commands.h"
 #include "ports_command.h"
 #include "result_codes.h"
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
     }
     if (request.command == "ports")
         return cli::RunPortsCommand(request);
+    if (request.command == "doctor")
+        return cli::RunDoctor(request);
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))

@@ -27,6 +27,8 @@ const std::vector<Rewrite> &Rewrites()
         {std::regex(R"(`tessalink detect` finds the mode)"), "try each Link mode in the settings"},
         {std::regex(R"(`tessalink detect`)"), "each Link mode in the settings"},
         {std::regex(R"(see `tessalink list`)"), "press Refresh to read the list"},
+        {std::regex(R"(`tessalink ports` lists the serial ports there are)"),
+         "the Device field of the settings offers the serial ports there are"},
         {std::regex(R"(`tessalink config[^`]*`)"), "the settings below"},
         {std::regex(R"(give --mode (\d))"), "choose Link mode $1 in the settings"},
         {std::regex(R"(--block-size)"), "Send block or Receive block (settings)"},
@@ -41,14 +43,32 @@ const std::vector<Rewrite> &Rewrites()
     return rewrites;
 }
 
+// A command for the system's shell (`sudo usermod -aG dialout me`): the page
+// cannot run it, so it stays as it is, to be run in a terminal.
+const std::regex &ShellCommand()
+{
+    static const std::regex command(R"(`(?:sudo|newgrp|ls) [^`]*`)");
+    return command;
+}
+
+std::string Rewritten(std::string text)
+{
+    for (const Rewrite &rewrite : Rewrites())
+        text = std::regex_replace(text, rewrite.pattern, rewrite.replacement);
+    return text;
+}
+
 }  // namespace
 
 std::string InPageTerms(const std::string &words)
 {
-    std::string text = words;
-    for (const Rewrite &rewrite : Rewrites())
-        text = std::regex_replace(text, rewrite.pattern, rewrite.replacement);
-    return text;
+    std::string text;
+    auto rest = words.cbegin();
+    for (std::sregex_iterator command(words.begin(), words.end(), ShellCommand()), end; command != end; ++command) {
+        text += Rewritten(std::string(rest, (*command)[0].first)) + command->str() + " (in a terminal)";
+        rest = (*command)[0].second;
+    }
+    return text + Rewritten(std::string(rest, words.cend()));
 }
 
 }  // namespace ui

@@ -38,8 +38,9 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, ToolFailure,
     ::testing::Values(
         FailureCase{"ListOnAPortThatCannotBeOpened", {"list", "--device", kNoDevice}, "", 3,
-                    "tessalink list: no connection: " + kNoDevice + ": No such file or directory (result -999)"
-                        ": name the handheld's port with --device PATH or `tessalink config set device PATH`\n"},
+                    "tessalink list: no connection: " + kNoDevice + ": not there (no such file) (result -999)"
+                        ": is the adapter plugged in? Its name may change when it is plugged into another socket: "
+                        "`tessalink ports` lists the serial ports there are"},
         FailureCase{"ListOnADirectory", {"list", "--device", "/tmp"}, "", 3,
                     "tessalink list: no connection: /tmp: not a serial device (result -999): name the handheld's port with --device PATH or `tessalink config set device PATH`\n"},
         FailureCase{"BlockSizeOutsideTheUsableRange", {"list", "--block-size", "8193"}, "", 2,

@@ -3,58 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <stdlib.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "port_holders.h"
+#include "support/holding_child.h"
 #include "support/temp_dir.h"
 
 namespace {
-
-// A child process, named "holder-test", that keeps path open until it is
-// ended.
-class HoldingChild {
-public:
-    explicit HoldingChild(const std::string &path)
-    {
-        int ready[2];
-        if (::pipe(ready) != 0)
-            return;
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::prctl(PR_SET_NAME, "holder-test");
-            const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-            const char opened = fd >= 0 ? '1' : '0';
-            (void)!::write(ready[1], &opened, 1);
-            ::pause();
-            ::_exit(0);
-        }
-        char opened = '0';
-        (void)!::read(ready[0], &opened, 1);
-        m_holding = opened == '1';
-        ::close(ready[0]);
-        ::close(ready[1]);
-    }
-    ~HoldingChild()
-    {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGKILL);
-            ::waitpid(m_pid, nullptr, 0);
-        }
-    }
-    pid_t Pid() const { return m_pid; }
-    bool Holding() const { return m_holding; }
-
-private:
-    pid_t m_pid = -1;
-    bool m_holding = false;
-};
 
 TEST(PortHolders, NamesTheProcessThatHoldsTheDeviceByAnyPath)
 {

@@ -640,6 +640,28 @@ await scenario('a send that ends part way reads the list again', async () => {
   await until('the list read again', async () => (await listedNames()).includes('EXTRA.TXT'), 10000, listedNames);
 });
 
+// The port doctor's words when the port cannot be opened: another program
+// holds it locked, as the library would.
+await scenario('a port another program holds names that program', async () => {
+  const holder = startProcess('holder', 'flock', ['--no-fork', '-x', slow.device, 'sleep', '60'], 'SIGTERM');
+  // flock takes the lock, then becomes sleep.
+  await until('the other program to hold the port', async () => {
+    try { return fs.readlinkSync(`/proc/${holder.pid}/exe`).endsWith('/sleep'); } catch { return false; }
+  });
+  await clearMessage();
+  await page.click('#refresh');
+  const end = await jobEnd();
+  check('the failure names the program that holds the port', end.outcome === 'failed' &&
+    end.problem.includes(`no connection: ${slow.device}: busy: held by ${holder.pid} (sleep) (result -999)`),
+  JSON.stringify(end));
+  check('and says what to do', /^Next step: end that program/.test(end.next), end.next);
+  await page.screenshot({ path: path.join(outdir, 'ui-page-port-held.png') });
+  await stopProcess(holder);
+  await forgetList();
+  await page.click('#refresh');
+  await until('the list read again', async () => (await listedNames()).includes('SLOW.BIN'), 10000, listedNames);
+});
+
 await scenario('a mode that does not answer', async () => {
   const wrongMode = mode === '0' ? '2' : '0';
   await saveSettings({ mode: wrongMode, timeout: '3' });

@@ -1,4 +1,5 @@
-// What the tool finds wrong with a device that the library could not open.
+// The port doctor on this machine's own devices: the system's facts, read
+// from the file system, an open as the library's, and the process table.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -7,11 +8,12 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <unistd.h>
 
+#include "port_device.h"
+#include "port_doctor.h"
 #include "support/case_name.h"
-#include "port_diagnosis.h"
+#include "support/holding_child.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -26,8 +28,6 @@ public:
     }
     ~Terminal()
     {
-        if (m_holder >= 0)
-            ::close(m_holder);
         if (m_master >= 0)
             ::close(m_master);
     }
@@ -35,17 +35,9 @@ public:
     Terminal &operator=(const Terminal &) = delete;
 
     const std::string &Name() const { return m_name; }
-    // Opens and locks the device as another program holding the port would.
-    void HoldAsAnotherProgram()
-    {
-        m_holder = ::open(m_name.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ASSERT_GE(m_holder, 0);
-        ASSERT_EQ(::flock(m_holder, LOCK_EX | LOCK_NB), 0);
-    }
 
 private:
     int m_master;
-    int m_holder = -1;
     std::string m_name;
 };
 
@@ -53,42 +45,50 @@ struct DeviceCase {
     std::string name;
     // Makes the device in the directory or the terminal; returns its path.
     std::function<std::string(const TempDir &, Terminal &)> make;
-    std::string reason;  // after "<path>: "; "" for a usable device
+    std::string summary;  // after "<path>: "; "" for a usable device
 };
 
 void PrintTo(const DeviceCase &c, std::ostream *out) { *out << c.name; }
 
-class DeviceDiagnosis : public ::testing::TestWithParam<DeviceCase> {};
+class SystemPortDoctor : public ::testing::TestWithParam<DeviceCase> {};
 
-TEST_P(DeviceDiagnosis, NamesTheDeviceAndTheReason)
+TEST_P(SystemPortDoctor, NamesTheDeviceAndTheReason)
 {
     const DeviceCase &c = GetParam();
     TempDir dir;
     Terminal terminal;
     ASSERT_FALSE(terminal.Name().empty());
     const std::string device = c.make(dir, terminal);
-    EXPECT_EQ(core::DeviceProblem(device), c.reason.empty() ? "" : device + ": " + c.reason);
+    EXPECT_EQ(core::DiagnosePort(device).Summary(), c.summary.empty() ? "" : device + ": " + c.summary);
+}
+
+// Held from another process as the library holds a port: the doctor names
+// that process.
+TEST(SystemPortHolder, IsNamedByItsProcess)
+{
+    Terminal terminal;
+    ASSERT_FALSE(terminal.Name().empty());
+    HoldingChild holder(terminal.Name(), HoldingChild::Lock::kExclusive);
+    ASSERT_TRUE(holder.Holding());
+    const core::PortDiagnosis diagnosis = core::DiagnosePort(terminal.Name());
+    ASSERT_FALSE(diagnosis.findings.empty());
+    EXPECT_EQ(diagnosis.findings.front().what, "busy: held by " + std::to_string(holder.Pid()) + " (holder-test)");
+    EXPECT_FALSE(diagnosis.Opens());
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, DeviceDiagnosis,
+    Cases, SystemPortDoctor,
     ::testing::Values(
         DeviceCase{"Missing", [](const TempDir &d, Terminal &) { return d.Path("ttyUSB0"); },
-                   "No such file or directory"},
+                   "not there (no such file)"},
         DeviceCase{"UnderAFile",
                    [](const TempDir &d, Terminal &) { return d.Write("file", {}) + "/ttyUSB0"; },
-                   "Not a directory"},
+                   "not there (no such file)"},
         DeviceCase{"Directory", [](const TempDir &d, Terminal &) { return d.Path(""); }, "not a serial device"},
         DeviceCase{"RegularFile", [](const TempDir &d, Terminal &) { return d.Write("ttyS0", {'x'}); },
                    "not a serial device"},
         DeviceCase{"CharacterDeviceThatIsNoTerminal", [](const TempDir &, Terminal &) { return "/dev/null"; },
                    "not a serial device"},
-        DeviceCase{"BusyTerminal",
-                   [](const TempDir &, Terminal &pty) {
-                       pty.HoldAsAnotherProgram();
-                       return pty.Name();
-                   },
-                   "busy: another program has it open"},
         DeviceCase{"FreeTerminal", [](const TempDir &, Terminal &pty) { return pty.Name(); }, ""}),
     CaseName());
 
