@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <fstream>
 #include <memory>
@@ -38,7 +39,9 @@ bool HoldsDevice(const std::string &processDir, dev_t device, bool &hidden)
     const std::string fdDir = processDir + "/fd";
     std::unique_ptr<DIR, int (*)(DIR *)> files(::opendir(fdDir.c_str()), ::closedir);
     if (!files) {
-        hidden = true;
+        // A process that ended meanwhile hides nothing; one whose files
+        // cannot be read (another user's) may.
+        hidden = errno != ENOENT;
         return false;
     }
     while (const dirent *entry = ::readdir(files.get())) {

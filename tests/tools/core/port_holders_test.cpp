@@ -52,4 +52,14 @@ TEST(PortHolders, SaysWhenSomeProcessesCouldNotBeRead)
     EXPECT_FALSE(core::HoldersOf("/dev/null", proc.Path("missing")).someHidden);
 }
 
+TEST(PortHolders, AProcessThatEndedMeanwhileHidesNothing)
+{
+    TempDir proc;
+    // Listed, then gone before its open files were looked at.
+    std::filesystem::create_directories(proc.Path("4322"));
+    const core::PortHolders found = core::HoldersOf("/dev/null", proc.Path("."));
+    EXPECT_TRUE(found.holders.empty());
+    EXPECT_FALSE(found.someHidden);
+}
+
 }  // namespace
