@@ -9,17 +9,9 @@
 # Exits 77 (skipped) without umockdev, unless TESSALINK_REQUIRE_UMOCKDEV=1.
 set -uo pipefail
 cli=$1 adapters=$2
-if ! command -v umockdev-run > /dev/null; then
-  if [ "${TESSALINK_REQUIRE_UMOCKDEV:-}" = 1 ]; then
-    echo "FAILED: umockdev-run is missing (Debian's umockdev; TESSALINK_REQUIRE_UMOCKDEV=1)"
-    exit 1
-  fi
-  echo "skipped: umockdev-run is missing (Debian's umockdev)"
-  exit 77
-fi
+. "$(dirname "$0")/../../support/mocked_devices.sh"
+needs_umockdev
 . "$(dirname "$0")/../../support/emulated_handhelds.sh"
-# umockdev's library comes first; a sanitized build's own runtime need not.
-export ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0
 mocked() { umockdev-run --device "$adapters" -- "$@"; }
 
 if ! pgrep -x ModemManager > /dev/null; then

@@ -17,17 +17,8 @@
 # Exits 77 (skipped) without umockdev, unless TESSALINK_REQUIRE_UMOCKDEV=1.
 cli=$1 emulator=$2 probe=$3 description=$4
 here=$(dirname "${BASH_SOURCE[0]}")
-skip() {
-  if [ "${TESSALINK_REQUIRE_UMOCKDEV:-}" = 1 ]; then
-    echo "FAILED: $1 (TESSALINK_REQUIRE_UMOCKDEV=1; scripts/install-deps all installs it)"
-    exit 1
-  fi
-  echo "SKIPPED: $1"
-  exit 77
-}
-command -v umockdev-run > /dev/null || skip "umockdev-run is missing (Debian's umockdev)"
-/usr/bin/python3 -c 'import gi; gi.require_version("UMockdev", "1.0")' 2> /dev/null ||
-  skip "Debian's Python cannot load umockdev's library (python3-gi, gir1.2-umockdev-1.0)"
+. "$here/../../support/mocked_devices.sh"
+needs_umockdev gi
 . "$here/../../support/emulated_handhelds.sh"
 
 lacks() { ! grep -qwF -- "$1" "$work/out" || { echo "  out has: $1"; cat "$work/out"; return 1; }; }
