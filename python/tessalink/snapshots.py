@@ -291,6 +291,15 @@ class SnapshotMaker:
             os.close(self._lock)
 
     def finish(self, names: Sequence[str], fetched: Sequence[str], listed: int) -> Snapshot:
+        """Hashes the fetched files, links the unchanged ones to the previous
+        snapshot, writes and syncs the manifest, renames the snapshot into
+        place and switches ``latest`` (unless the guard marked it)."""
+        try:
+            return self._finish(names, fetched, listed)
+        except OSError as error:
+            raise _local_error(error.filename or self.directory, error) from None
+
+    def _finish(self, names: Sequence[str], fetched: Sequence[str], listed: int) -> Snapshot:
         history = snapshots(self.directory)
         previous = next((snapshot for snapshot in history if not snapshot.problem), None)
         good = next((snapshot for snapshot in history if snapshot.good), None)
@@ -303,11 +312,15 @@ class SnapshotMaker:
             sha256, size = _sha256_of(stage)
             file = SnapshotFile(local, size, sha256)
             kept = os.path.join(self.staging, local)
-            if before.get(local) == file and _sha256_of(os.path.join(previous.path, local)) == (sha256, size):
+            # Linked only to an earlier copy that still holds the bytes its
+            # manifest says; otherwise (or without hard links) the new copy.
+            if before.get(local) == file:
+                earlier = os.path.join(previous.path, local)
                 try:
-                    os.link(os.path.join(previous.path, local), kept)
-                    files.append(file)
-                    continue
+                    if _sha256_of(earlier) == (sha256, size):
+                        os.link(earlier, kept)
+                        files.append(file)
+                        continue
                 except OSError:
                     pass
             _sync(stage)
