@@ -23,6 +23,18 @@ struct DigestFreer {
     void operator()(EVP_MD_CTX *context) const { EVP_MD_CTX_free(context); }
 };
 
+// Opens the path and hands it to sync (fsync, syncfs).
+std::string SyncThrough(const std::string &path, int (*sync)(int))
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open '" + path + "' to sync it: " + std::strerror(errno);
+    const bool synced = sync(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    return synced ? "" : "cannot sync '" + path + "' to the disk: " + std::strerror(error);
+}
+
 }  // namespace
 
 std::string Sha256OfFile(const std::string &path, std::string &hex, uint64_t &size)
@@ -56,24 +68,12 @@ std::string Sha256OfFile(const std::string &path, std::string &hex, uint64_t &si
 
 std::string SyncPath(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "cannot open '" + path + "' to sync it: " + std::strerror(errno);
-    const bool synced = ::fsync(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    return synced ? "" : "cannot sync '" + path + "' to the disk: " + std::strerror(error);
+    return SyncThrough(path, ::fsync);
 }
 
 std::string SyncFileSystemOf(const std::string &path)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return "cannot open '" + path + "' to sync it: " + std::strerror(errno);
-    const bool synced = ::syncfs(fd) == 0;
-    const int error = errno;
-    ::close(fd);
-    return synced ? "" : "cannot sync '" + path + "' to the disk: " + std::strerror(error);
+    return SyncThrough(path, ::syncfs);
 }
 
 std::string RenameToNew(const std::string &from, const std::string &to)
