@@ -10,7 +10,7 @@ from ._call import Progress
 from ._library import ON_WINDOWS, library
 from ._local_files import Source, local_path, read_file, source_file, source_files, staged_output
 from .errors import Circumstances, LocalFileError, TessalinkError
-from .snapshots import Snapshot, SnapshotMaker, name_problem
+from ._snapshots import Snapshot, SnapshotMaker, name_problem
 
 __all__ = ["Link", "Entry", "NAME_ENCODING", "BLOCK_SIZE_MIN", "BLOCK_SIZE_MAX", "BLOCK_SIZE_DEFAULT",
            "PUT_FILE2_BLOCK_SIZE", "FILE_SIZE_MAX", "MODE_COUNT", "DEFAULT_PORT", "DEFAULT_BAUD"]
@@ -247,7 +247,7 @@ class Link:
         """Makes a new snapshot of every file of the handheld in the backup
         directory (made when missing) and returns it: one list, then one
         fetch of every file, as ``tessalink backup DIR`` does and in the
-        same form (see :mod:`tessalink.snapshots`).
+        same form (see :func:`tessalink.snapshots`).
 
         The snapshot appears only once whole; a failure raises and leaves
         no new snapshot and every earlier one as it was. A handheld that
