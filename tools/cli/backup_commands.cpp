@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include <sys/stat.h>
 
 #include "file_flows.h"
 #include "handheld_list.h"
@@ -226,20 +230,42 @@ std::string KeepNamed(const std::vector<std::string> &wanted, RestorePlan &plan)
     return "";
 }
 
+// Whether the path is a snapshot's directory (its manifest in it): then its
+// backup directory and its name.
+bool SnapshotOfPath(const std::string &path, std::string &directory, std::string &name)
+{
+    struct stat status;
+    if (::stat((path + "/" + kManifestName).c_str(), &status) != 0)
+        return false;
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    if (error || !IsSnapshotName(real.filename().string()))
+        return false;
+    directory = real.parent_path().string();
+    name = real.filename().string();
+    return true;
+}
+
 }  // namespace
 
 // The newest good snapshot (or the one named): the plan, every file checked
 // against the manifest before the port is opened, then one send.
 int RunRestore(const Request &request)
 {
-    SnapshotStore store(request.directory);
+    std::string directory = request.directory, snapshot = request.snapshotName;
+    // A snapshot named by its own path (DIR/latest, DIR/<name>) is restored
+    // as one, checked against its manifest.
+    if (snapshot.empty() && SnapshotOfPath(request.directory, directory, snapshot))
+        std::printf("restoring %s as snapshot %s of %s\n", request.directory.c_str(), snapshot.c_str(),
+                    directory.c_str());
+    SnapshotStore store(directory);
     if (store.Layout() != StoreLayout::kSnapshots) {
-        if (!request.snapshotName.empty())
-            return ReportFileFailure(request.command, "'" + request.directory + "' holds no snapshot");
+        if (!snapshot.empty())
+            return ReportFileFailure(request.command, "'" + directory + "' holds no snapshot");
         return RestoreLooseFiles(request);
     }
     RestorePlan plan;
-    std::string problem = store.PlanRestore(request.snapshotName, request.onlyPatterns, plan);
+    std::string problem = store.PlanRestore(snapshot, request.onlyPatterns, plan);
     if (problem.empty())
         problem = KeepNamed(request.selectedFiles, plan);
     if (!problem.empty())

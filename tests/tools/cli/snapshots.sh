@@ -77,6 +77,8 @@ check "restore of the first snapshot" run 0 t restore "$backup" --snapshot "$fir
 for file in KEEP.TXT EDIT.TXT GONE.BIN; do
   check "restored $file byte for byte" cmp "$hh/$file" "$work/first/$file"
 done
+check "restore of a snapshot's own path" run 0 t restore "$backup/latest" --dry-run
+check "is the snapshot's, checked against its manifest" says "restore snapshot $second: 3 files" out
 check "restore --only" run 0 t restore "$backup" --only 'new.*'
 check "restore --only sent the newest good snapshot's match" says "restore snapshot $second: 1 file" out
 
