@@ -120,6 +120,13 @@ check "so is the marked one after it" test "$(snapshots | wc -l)" -eq 2
 check "restore takes the last good one" run 0 t restore "$backup" --dry-run
 check "the plan is the good one's" says "restore snapshot $good" out
 
+# Two of the three files back (a good snapshot again): backup --keep prunes
+# once it is made.
+printf 'back again\r\n' > "$hh/KEEP.TXT"; printf 'and again\r\n' > "$hh/EDIT.TXT"
+check "backup --keep 1" run 0 t backup "$backup" --keep 1
+check "it says what it removed" says "removed snapshot $good" out
+check "only the new snapshot is left" test "$(snapshots)" = "$(readlink "$backup/latest")"
+
 # A snapshot name from the command line cannot leave the directory.
 check "a hostile snapshot name is refused" run 4 t restore "$backup" --snapshot ../before-kill --dry-run
 
