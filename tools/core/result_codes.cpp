@@ -158,6 +158,7 @@ std::string ExitStatusHelp()
         {kExitNotDetected, "detect: the handheld answered in no mode"},
         {kExitCannotListen, "ui: the page cannot be served on the address (in use, or not this machine's)"},
         {kExitPortInTheWay, "doctor: the port opens, but something may get in its way"},
+        {kExitDamaged, "verify, restore, backups: a snapshot's file or manifest is damaged or missing"},
     };
     for (const ResultMeaning &meaning : ResultTable()) {
         if (meaning.result == KIVO_OK)

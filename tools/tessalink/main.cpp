@@ -11,6 +11,7 @@
 #include "link_commands.h"
 #include "ports_command.h"
 #include "result_codes.h"
+#include "snapshot_commands.h"
 #include "ui_command.h"
 
 namespace {
@@ -44,6 +45,8 @@ int main(int argc, char *argv[])
         return cli::RunPortsCommand(request);
     if (request.command == "doctor")
         return cli::RunDoctor(request);
+    if (cli::IsSnapshotCommand(request.command))
+        return cli::RunSnapshotCommand(request);
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))
