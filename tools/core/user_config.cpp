@@ -77,6 +77,17 @@ std::string UserConfigPath()
     return "";
 }
 
+std::string DefaultBackupDirectory()
+{
+    const char *dataHome = std::getenv("XDG_DATA_HOME");
+    if (dataHome != nullptr && dataHome[0] == '/')
+        return std::string(dataHome) + "/tessalink/backups";
+    const char *home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0')
+        return std::string(home) + "/.local/share/tessalink/backups";
+    return "";
+}
+
 std::string LoadUserConfig(UserConfig &config)
 {
     config.values.clear();
