@@ -6,6 +6,7 @@
 
 #include <fnmatch.h>
 
+#include "snapshot_manifest.h"
 #include "temporary_place.h"
 
 namespace core {
@@ -71,6 +72,8 @@ std::string LocalNameProblem(const std::string &name)
         return "\"" + name + "\" holds a '/', which a file name cannot";
     if (IsStagingName(name))
         return "\"" + name + "\" is a name the tool keeps for its unfinished files";
+    if (name == kManifestName)
+        return "\"" + name + "\" is the name the tool keeps for a snapshot's manifest";
     return "";
 }
 

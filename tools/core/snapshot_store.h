@@ -26,7 +26,7 @@ namespace core {
 
 enum class StoreLayout {
     kMissing,    // no such directory yet
-    kEmpty,      // nothing in it but leftovers of the tool's
+    kEmpty,      // no file directly in it (leftovers of the tool's, directories)
     kSnapshots,  // snapshots (what else is in it is left alone)
     kLoose,      // files directly in it and no snapshot: a backup of 0.2
 };
@@ -115,6 +115,7 @@ struct SnapshotMade {
     std::string previous;      // its name, "" for the first
     size_t previousGoodFiles = 0;  // the newest good one's count, for the mark's words
     size_t linked = 0;         // files hard-linked to the previous snapshot
+    std::string warning;       // what went wrong after the snapshot was in place ("latest" not switched)
 };
 
 // One backup into a store, in steps around the front end's two calls:

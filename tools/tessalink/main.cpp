@@ -9,6 +9,7 @@
 #include "convert_commands.h"
 #include "link_commands.h"
 #include "result_codes.h"
+#include "snapshot_commands.h"
 #include "ui_command.h"
 
 namespace {
@@ -38,6 +39,8 @@ int main(int argc, char *argv[])
         cli::EndAsSignalled();  // a SIGTERM or SIGHUP ends the tool by itself, once it has cleaned up
         return status;
     }
+    if (cli::IsSnapshotCommand(request.command))
+        return cli::RunSnapshotCommand(request);
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))
