@@ -574,6 +574,8 @@ await scenario('a narrow window', async () => {
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
   check('nothing overflows a 400 px window', widths[0] <= widths[1], `${widths[0]} > ${widths[1]}`);
   await page.screenshot({ path: path.join(outdir, 'ui-page-narrow.png'), fullPage: true });
+  await page.evaluate(() => { document.getElementById('job').hidden = true; });
+  await clearMessage();
   await page.locator('#backups-section').screenshot({ path: path.join(outdir, 'ui-page-backups-narrow.png') });
   await page.setViewportSize({ width: 1280, height: 900 });
 });
