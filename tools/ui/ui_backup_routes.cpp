@@ -78,6 +78,27 @@ const char *StateName(FileState state)
     return "";
 }
 
+nlohmann::json NamesInUtf8(const std::vector<std::string> &names)
+{
+    nlohmann::json shown = nlohmann::json::array();
+    for (const std::string &name : names)
+        shown.push_back(NameInUtf8(name));
+    return shown;
+}
+
+// The snapshot's names as the file list shows them, from the handheld's
+// Shift-JIS: the store keeps them as the handheld gave them.
+void ShowNamesInUtf8(const SnapshotInfo &snapshot, nlohmann::json &shown)
+{
+    shown["added"] = NamesInUtf8(snapshot.changes.added);
+    shown["changed"] = NamesInUtf8(snapshot.changes.changed);
+    shown["removed"] = NamesInUtf8(snapshot.changes.removed);
+    if (!shown.contains("files"))
+        return;
+    for (size_t i = 0; i < shown["files"].size() && i < snapshot.manifest.files.size(); ++i)
+        shown["files"][i]["name"] = NameInUtf8(snapshot.manifest.files[i].name);
+}
+
 std::vector<SnapshotInfo> HistoryOf(const SnapshotStore &store)
 {
     std::vector<SnapshotInfo> history;
@@ -123,6 +144,8 @@ void ShowHistory(UiContext &context, httplib::Response &response)
     if (layout != core::StoreLayout::kLoose) {
         const std::vector<SnapshotInfo> history = HistoryOf(store);
         answer["snapshots"] = core::HistoryJson(history);
+        for (size_t i = 0; i < history.size(); ++i)
+            ShowNamesInUtf8(history[i], answer["snapshots"][i]);
         answer["newest_good"] = SnapshotStore::NewestGood(history);
     }
     SendJson(response, JsonText(answer));
@@ -136,6 +159,7 @@ void ShowSnapshot(UiContext &context, const httplib::Request &request, httplib::
         if (snapshot.name != name)
             continue;
         nlohmann::json answer = core::SnapshotFilesJson(snapshot);
+        ShowNamesInUtf8(snapshot, answer);
         if (snapshot.problem.empty()) {
             const std::vector<FileCheck> checks = store.Check(snapshot.manifest);
             for (size_t i = 0; i < checks.size() && i < answer["files"].size(); ++i) {

@@ -254,8 +254,11 @@ def snapshot_with(server, name, files, damage=None):
     directory.mkdir(parents=True)
     entries = []
     for file, content in files.items():
-        (directory / file).write_bytes(content)
-        entries.append({"name": file, "size": len(content), "sha256": hashlib.sha256(content).hexdigest()})
+        (directory / os.fsdecode(file)).write_bytes(content)
+        entry = {"name": os.fsdecode(file), "size": len(content), "sha256": hashlib.sha256(content).hexdigest()}
+        if isinstance(file, bytes):  # a handheld's Shift-JIS name, no UTF-8
+            entry.update(name="?", name_hex=file.hex())
+        entries.append(entry)
     manifest = {"format": "tessalink-snapshot 1", "name": name, "made": "2026-01-02T03:04:05Z",
                 "listed": len(files), "marked": False, "mark": "", "files": entries}
     (directory / ".tessalink-manifest.json").write_text(json.dumps(manifest))
@@ -282,6 +285,18 @@ def test_a_snapshot_name_that_is_none_is_refused_before_anything_is_read(server)
     assert status == 200 and body["directory"] == str(server.backups)
     assert [s["name"] for s in body["snapshots"]] == [SNAPSHOT]
     assert list((server.work / "outside").iterdir()) == []
+    shutil.rmtree(server.backups / SNAPSHOT)
+
+
+def test_a_snapshots_names_show_in_utf8(server):
+    # お茶.TXT in Shift-JIS, from the JIS table: お 82 A8, 茶 92 83.
+    tea = bytes.fromhex("82a89283") + b".TXT"
+    snapshot_with(server, SNAPSHOT, {tea: b"green\r\n", "A.TXT": b"kept\r\n"})
+    status, body = server.json("GET", "/api/backups/" + SNAPSHOT)
+    assert status == 200
+    assert [f["name"] for f in body["files"]] == ["お茶.TXT", "A.TXT"]
+    status, body = server.json("GET", "/api/backups/%s/plan" % SNAPSHOT)
+    assert status == 200 and [f["name"] for f in body["files"]] == ["お茶.TXT", "A.TXT"]
     shutil.rmtree(server.backups / SNAPSHOT)
 
 
