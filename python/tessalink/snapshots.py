@@ -89,7 +89,7 @@ def snapshot_name(made: float, sequence: int = 1) -> str:
 
 def name_problem(name: str) -> str:
     """Why a name cannot be a file of a snapshot, or ""."""
-    if name in ("", ".", "..") or "/" in name or "\0" in name:
+    if name in ("", ".", "..") or "/" in name or "\0" in name or "\r" in name:
         return f"{name!r} cannot be the name of a file"
     if _STAGING.match(name) or name == MANIFEST_NAME:
         return f"{name!r} is a name the tool keeps for its own files"

@@ -80,10 +80,6 @@ int32_t BaudOf(const core::LinkSettings &link)
     return link.baud != 0 ? link.baud : DefaultsOfMode(link.mode).baud;
 }
 
-std::string FilesLabel(size_t count)
-{
-    return std::to_string(count) + (count == 1 ? " file" : " files");
-}
 
 }  // namespace
 
@@ -111,7 +107,7 @@ int RunBackup(const Request &request)
     FileTally tally("fetched", files.size(), start);
     if (!files.empty()) {
         const CallResult result =
-            CallOnTerminal(request.link, KnownTotalSize(files), FilesLabel(files.size()), backup.Fetch());
+            CallOnTerminal(request.link, KnownTotalSize(files), PluralOf(files.size(), "file", "files"), backup.Fetch());
         if (result.result != KIVO_OK) {
             const size_t whole = backup.Fetch().Whole(result.result);
             for (size_t i = 0; i < whole; ++i)
@@ -128,10 +124,11 @@ int RunBackup(const Request &request)
     tally.PrintSummary();
     if (!problem.empty())
         return ReportFileFailure(request.command, problem + "; no snapshot made");
-    std::printf("snapshot %s: %s, %s (%s unchanged, shared with %s)\n", made.manifest.name.c_str(),
+    const std::string shared =
+        made.previous.empty() ? "" : " (" + std::to_string(made.linked) + " unchanged, shared with " + made.previous + ")";
+    std::printf("snapshot %s: %s, %s%s\n", made.manifest.name.c_str(),
                 PluralOf(made.manifest.files.size(), "file", "files").c_str(),
-                ChangesText(made.changes, made.previous.empty()).c_str(), std::to_string(made.linked).c_str(),
-                made.previous.empty() ? "none" : made.previous.c_str());
+                ChangesText(made.changes, made.previous.empty()).c_str(), shared.c_str());
     std::fflush(stdout);
     if (made.manifest.marked) {
         std::vector<SnapshotInfo> history;
@@ -161,7 +158,7 @@ int SendFiles(const Request &request, const std::vector<std::string> &paths, con
 {
     FileTally tally("sent", names.size());
     const SendFlow send(paths, names, sizes, request.variant, true);
-    const CallResult result = CallOnTerminal(request.link, send.TotalSize(), FilesLabel(names.size()), send);
+    const CallResult result = CallOnTerminal(request.link, send.TotalSize(), PluralOf(names.size(), "file", "files"), send);
     const StopPoint stop = send.Stop(result.result, result.bytes);
     for (size_t i = 0; i < stop.file; ++i)
         tally.Done(sizes[i]);
@@ -248,7 +245,7 @@ int RunRestore(const Request &request)
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
     const int32_t baud = BaudOf(request.link);
-    std::printf("restore snapshot %s: %s, %s, about %.0f s on the line at %d baud\n", plan.snapshot.c_str(),
+    std::printf("restore snapshot %s: %s, %s, about %.1f s on the line at %d baud\n", plan.snapshot.c_str(),
                 PluralOf(plan.names.size(), "file", "files").c_str(), ByteCount(plan.Bytes()).c_str(),
                 LineSeconds(plan.Bytes(), baud), static_cast<int>(baud));
     std::fflush(stdout);

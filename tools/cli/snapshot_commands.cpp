@@ -1,5 +1,6 @@
 #include "snapshot_commands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -23,6 +24,14 @@ std::string ChangesColumn(const SnapshotInfo &snapshot)
            std::to_string(changes.removed.size());
 }
 
+// The changes column, padded for the mark after it.
+std::string PaddedChanges(const SnapshotInfo &snapshot)
+{
+    std::string column = ChangesColumn(snapshot);
+    column.resize(std::max<size_t>(column.size(), 14), ' ');
+    return column;
+}
+
 // The directory must hold snapshots; a missing one or one of 0.2 is said.
 std::string SnapshotsProblem(const SnapshotStore &store)
 {
@@ -36,6 +45,14 @@ std::string SnapshotsProblem(const SnapshotStore &store)
     }
 }
 
+// The history of a directory that must hold snapshots. Returns what is
+// wrong, or "".
+std::string HistoryOf(const SnapshotStore &store, std::vector<SnapshotInfo> &history)
+{
+    const std::string problem = SnapshotsProblem(store);
+    return problem.empty() ? store.History(history) : problem;
+}
+
 void PrintHistory(const std::vector<SnapshotInfo> &history)
 {
     std::printf("%-22s %6s %12s  %-14s %s\n", "SNAPSHOT", "FILES", "BYTES", "CHANGES", "MARK");
@@ -46,9 +63,10 @@ void PrintHistory(const std::vector<SnapshotInfo> &history)
             continue;
         }
         const Manifest &manifest = snapshot.manifest;
-        std::printf("%-22s %6zu %12llu  %-14s %s\n", snapshot.name.c_str(), manifest.files.size(),
-                    static_cast<unsigned long long>(manifest.Bytes()), ChangesColumn(snapshot).c_str(),
-                    manifest.marked ? ("marked: " + manifest.mark).c_str() : "");
+        std::printf("%-22s %6zu %12llu  %s\n", snapshot.name.c_str(), manifest.files.size(),
+                    static_cast<unsigned long long>(manifest.Bytes()),
+                    manifest.marked ? (PaddedChanges(snapshot) + " marked: " + manifest.mark).c_str()
+                                    : ChangesColumn(snapshot).c_str());
     }
 }
 
@@ -68,10 +86,8 @@ void PrintSnapshotFiles(const SnapshotInfo &snapshot)
 int RunBackups(const Request &request)
 {
     const SnapshotStore store(request.directory);
-    std::string problem = SnapshotsProblem(store);
     std::vector<SnapshotInfo> history;
-    if (problem.empty())
-        problem = store.History(history);
+    const std::string problem = HistoryOf(store, history);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
     if (request.snapshotName.empty()) {
@@ -99,10 +115,8 @@ int RunBackups(const Request &request)
 int RunVerify(const Request &request)
 {
     const SnapshotStore store(request.directory);
-    std::string problem = SnapshotsProblem(store);
     std::vector<SnapshotInfo> history;
-    if (problem.empty())
-        problem = store.History(history);
+    const std::string problem = HistoryOf(store, history);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
     size_t files = 0, bad = 0;

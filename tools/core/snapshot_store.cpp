@@ -372,40 +372,30 @@ std::string SnapshotStore::Prune(size_t keep, std::vector<std::string> &removed)
 
 SnapshotBackup::SnapshotBackup(SnapshotStore &store) : m_store(store) {}
 
-SnapshotBackup::~SnapshotBackup()
-{
-    if (m_listStage.empty())
-        return;
-    ::unlink(m_listStage.c_str());
-    ForgetStageFile(m_listStage);
-}
+SnapshotBackup::~SnapshotBackup() = default;
 
 std::string SnapshotBackup::Prepare()
 {
     const std::string problem = m_store.OpenForChange();
     if (!problem.empty())
         return problem;
-    const int error = MakeFreshPlace(m_store.Directory(), PlaceKind::kFile, m_listStage);
-    if (error != 0)
-        return "cannot create a file in '" + m_store.Directory() + "': " + std::strerror(error);
-    NoteStageFile(m_listStage);
-    return "";
+    // Never committed: read, then removed with the object.
+    m_list = std::make_unique<StagedOutput>(m_store.SnapshotPath("list"));
+    return m_list->Create();
 }
 
 const std::string &SnapshotBackup::ListPath() const
 {
-    return m_listStage;
+    return m_list->StagePath();
 }
 
 std::string SnapshotBackup::TakeList(const std::vector<std::string> &onlyPatterns)
 {
     std::string list;
-    std::string problem = ReadWhole(m_listStage, list);
+    std::string problem = ReadWhole(ListPath(), list);
     if (!problem.empty())
         return problem;
-    ::unlink(m_listStage.c_str());
-    ForgetStageFile(m_listStage);
-    m_listStage.clear();
+    m_list.reset();
     const std::vector<ListedFile> listed = ParseFileList(list);
     m_listed = listed.size();
     m_files.clear();

@@ -20,6 +20,7 @@
 #include "file_flows.h"
 #include "handheld_list.h"
 #include "snapshot_manifest.h"
+#include "staged_output.h"
 #include "temporary_place.h"
 
 namespace core {
@@ -152,7 +153,7 @@ public:
 
 private:
     SnapshotStore &m_store;
-    std::string m_listStage;
+    std::unique_ptr<StagedOutput> m_list;
     std::vector<ListedFile> m_files;
     size_t m_listed = 0;
     TemporaryDirectory m_incoming;

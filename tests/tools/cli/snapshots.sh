@@ -97,7 +97,7 @@ cp -a "$backup" "$work/before-kill"
 TESSALINK_TEST_KILL_AT=before-rename t backup "$backup" > /dev/null 2>&1
 check "the killed run ended by SIGKILL" test $? -eq 137
 check "it got as far as a staging directory" test -n "$(ls -A "$backup" | grep '^\.tessalink-')"
-check "no new snapshot" test "$(snapshots | wc -l)" -eq 2
+check "no new snapshot in backups" test "$("$cli" backups "$backup" | grep -c '^20')" -eq 2
 check "the earlier snapshots are as they were" diff -r -x '.tessalink-[0-9]*' "$work/before-kill" "$backup"
 check "the next backup succeeds" run 0 t backup "$backup"
 check "and leaves nothing behind" test -z "$(ls -A "$backup" | grep '^\.')"
