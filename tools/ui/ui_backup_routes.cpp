@@ -272,9 +272,14 @@ void DownloadSnapshot(UiContext &context, const httplib::Request &request, httpl
         if (check.state != FileState::kIntact)
             damaged.push_back(check);
     RefuseDamaged(name, damaged);
+    // As in the handheld's .zip, only names that can be plain files at a
+    // zip's top level: what the page's restore of a .zip takes back.
     std::vector<ZipMember> members;
     for (const core::SnapshotFile &file : manifest.files)
-        members.push_back({NameInUtf8(file.name), store.SnapshotPath(name) + "/" + file.name, file.size});
+        if (ZipEntryNameProblem(NameInUtf8(file.name)).empty())
+            members.push_back({NameInUtf8(file.name), store.SnapshotPath(name) + "/" + file.name, file.size});
+    if (members.empty())
+        throw Refusal{404, "snapshot " + name + " holds no file to put in a zip"};
     auto directory = std::make_shared<core::TemporaryDirectory>();
     if (!directory->Create(context.workRoot).empty())
         throw Refusal{500, "cannot make a temporary directory", "check the space in $TMPDIR"};

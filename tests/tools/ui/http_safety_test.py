@@ -300,6 +300,14 @@ def test_a_snapshots_names_show_in_utf8(server):
     shutil.rmtree(server.backups / SNAPSHOT)
 
 
+def test_an_empty_snapshot_has_nothing_to_restore_or_zip(server):
+    snapshot_with(server, SNAPSHOT, {})
+    for path in ["/api/backups/%s/plan" % SNAPSHOT, "/api/backups/%s.zip" % SNAPSHOT]:
+        status, body = server.json("GET", path)
+        assert status == 404 and "holds no file" in body["error"], (path, body)
+    shutil.rmtree(server.backups / SNAPSHOT)
+
+
 def test_a_damaged_snapshot_is_refused_before_the_port_opens(server):
     snapshot_with(server, SNAPSHOT, {"A.TXT": b"kept\r\n", "MEMO.TXT": b"Buy rice.\r\n"}, damage="MEMO.TXT")
     status, body = server.json("GET", "/api/backups/" + SNAPSHOT)
