@@ -175,8 +175,10 @@ async function backUpNow() {
   if (made.marked)
     showMessage(`${summary} It is marked: ${made.mark}`,
       'look at the handheld before anything else; an earlier snapshot restores its files', true);
+  else if (made.warning)
+    showMessage(`${summary} But: ${made.warning}`, 'check the backup directory', true);
   else
-    showMessage(summary, made.warning || '');
+    showMessage(summary);
   await readHistory();
 }
 
