@@ -342,11 +342,11 @@ def test_settings_are_checked_and_saved(server):
     assert status == 200 and body["timeout"] == ""
 
 
-def get_in_background(server, path):
+def in_background(server, path, method="GET"):
     result = {}
 
     def run():
-        result["status"], result["body"] = server.json("GET", path)
+        result["status"], result["body"] = server.json(method, path)
     thread = threading.Thread(target=run)
     thread.start()
     wait_for("the job", lambda: server.json("GET", "/api/status")[1]["busy"])
@@ -354,7 +354,7 @@ def get_in_background(server, path):
 
 
 def test_a_second_job_while_one_runs_is_told_who_is_busy_and_cancel_leaves_no_file(server):
-    thread, result = get_in_background(server, "/api/files/BIG.BIN")
+    thread, result = in_background(server, "/api/files/BIG.BIN")
     wait_for("bytes of BIG.BIN", lambda: (server.json("GET", "/api/status")[1]["job"] or {}).get("bytes", 0) > 0)
     assert any(name.endswith("/file") for name in server.temporary_files())
     for method, path in [("GET", "/api/files"), ("POST", "/api/release"), ("GET", "/api/backup.zip")]:
@@ -370,6 +370,21 @@ def test_a_second_job_while_one_runs_is_told_who_is_busy_and_cancel_leaves_no_fi
     server.settle()
     status, body = server.json("GET", "/api/files")
     assert status == 200 and {"name": "A.TXT", "size": 7} in body
+
+
+def test_a_backup_cancelled_in_the_middle_of_a_file_leaves_no_snapshot(server):
+    thread, result = in_background(server, "/api/backups", method="POST")
+    wait_for("bytes of the backup's fetch",
+             lambda: (server.json("GET", "/api/status")[1]["job"] or {}).get("bytes", 0) > 0)
+    status, body = server.json("POST", "/api/cancel")
+    assert status == 200 and body["cancelled"] is True
+    thread.join(30)
+    assert result["status"] == 502 and result["body"]["code"] == 999
+    status, body = server.json("GET", "/api/backups")
+    assert status == 200 and body["snapshots"] == []
+    # nothing of the run is left in the directory: no snapshot, no staging
+    assert list(server.backups.iterdir()) == []
+    server.settle()
 
 
 def test_an_upload_cancelled_while_it_arrives_leaves_no_file(server):
@@ -434,7 +449,7 @@ def test_event_streams_are_bounded_and_leave_the_server_answering(server):
 def test_ctrl_c_cancels_the_running_job_then_stops_and_leaves_no_file(tmp_path):
     own = Server(tmp_path)
     try:
-        thread, result = get_in_background(own, "/api/files/BIG.BIN")
+        thread, result = in_background(own, "/api/files/BIG.BIN")
         wait_for("bytes of BIG.BIN", lambda: (own.json("GET", "/api/status")[1]["job"] or {}).get("bytes", 0) > 0)
         own.ui.send_signal(signal.SIGINT)
         assert own.ui.wait(20) == 0
