@@ -28,7 +28,7 @@ __all__ = ["Snapshot", "SnapshotFile", "snapshots"]
 MANIFEST_NAME = ".tessalink-manifest.json"
 LATEST_NAME = "latest"
 _FORMAT = "tessalink-snapshot 1"
-_NAME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{6}Z(?:-([1-9]\d{0,5}))?$")
+_NAME = re.compile(r"^\d{4}-\d{2}-\d{2}T\d{6}Z(?:-([1-9]\d{0,8}))?$")
 _STAGING = re.compile(r"^\.tessalink-.*\.part$")
 _SHA256 = re.compile(r"^[0-9a-f]{64}$")
 _CHUNK = 64 * 1024
@@ -85,6 +85,16 @@ def _order(name: str) -> Tuple[str, int]:
 def snapshot_name(made: float, sequence: int = 1) -> str:
     name = time.strftime("%Y-%m-%dT%H%M%SZ", time.gmtime(made))
     return name if sequence <= 1 else f"{name}-{sequence}"
+
+
+def next_snapshot_name(newest: str, made: float) -> str:
+    """The name of a snapshot made at that time after the newest one: its
+    time's, unless that would not sort after the newest (a clock set back,
+    the same second), then the newest's time with the next sequence."""
+    name = snapshot_name(made)
+    if not newest or _order(newest) < _order(name):
+        return name
+    return f"{newest[:18]}-{_order(newest)[1] + 1}"
 
 
 def name_problem(name: str) -> str:
@@ -285,10 +295,7 @@ class SnapshotMaker:
         previous = next((snapshot for snapshot in history if not snapshot.problem), None)
         good = next((snapshot for snapshot in history if snapshot.good), None)
         made = time.time()
-        sequence = 1
-        while os.path.lexists(os.path.join(self.directory, snapshot_name(made, sequence))):
-            sequence += 1
-        name = snapshot_name(made, sequence)
+        name = next_snapshot_name(history[0].name if history else "", made)
         mark = guard_mark(good.listed if good else 0, listed)
         before = {file.name: file for file in previous.files} if previous else {}
         files = []

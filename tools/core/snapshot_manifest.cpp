@@ -114,7 +114,7 @@ bool IsSnapshotName(const std::string &name)
     if (name.size() == kTimeLength)
         return true;
     // "-<n>", n from 2, no leading zero, small enough to count.
-    return name[kTimeLength] == '-' && name.size() <= kTimeLength + 7 && name[kTimeLength + 1] != '0' &&
+    return name[kTimeLength] == '-' && name.size() <= kTimeLength + 10 && name[kTimeLength + 1] != '0' &&
            AllDigits(name, kTimeLength + 1, name.size() - kTimeLength - 1) && SequenceOf(name) >= 2;
 }
 
@@ -122,6 +122,14 @@ bool MadeBefore(const std::string &a, const std::string &b)
 {
     const int time = a.compare(0, kTimeLength, b, 0, kTimeLength);
     return time != 0 ? time < 0 : SequenceOf(a) < SequenceOf(b);
+}
+
+std::string NextSnapshotName(const std::string &newest, std::time_t made)
+{
+    const std::string name = SnapshotName(made);
+    if (newest.empty() || MadeBefore(newest, name))
+        return name;
+    return newest.substr(0, kTimeLength) + "-" + std::to_string(SequenceOf(newest) + 1);
 }
 
 uint64_t Manifest::Bytes() const

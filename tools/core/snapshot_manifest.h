@@ -28,6 +28,10 @@ std::string SnapshotName(std::time_t made, int sequence = 1);
 bool IsSnapshotName(const std::string &name);
 // Whether snapshot name a was made before b (both IsSnapshotName).
 bool MadeBefore(const std::string &a, const std::string &b);
+// The name of a snapshot made at that time after the newest one ("" for
+// none): its time's, unless that would not sort after the newest (a clock
+// set back, the same second), then the newest's time with the next sequence.
+std::string NextSnapshotName(const std::string &newest, std::time_t made);
 
 struct SnapshotFile {
     std::string name;

@@ -437,13 +437,11 @@ std::string SnapshotBackup::Finish(SnapshotMade &made)
         if (info.name == newestGood)
             made.previousGoodFiles = info.manifest.listed;
 
-    // A name of its own: the time now, with the next sequence when taken.
+    // A name that sorts after every snapshot's, so that the history's order
+    // is the order of making.
     Manifest &manifest = made.manifest;
     const std::time_t now = std::time(nullptr);
-    int sequence = 1;
-    do
-        manifest.name = SnapshotName(now, sequence++);
-    while (::access(m_store.SnapshotPath(manifest.name).c_str(), F_OK) == 0);
+    manifest.name = NextSnapshotName(history.empty() ? "" : history.front().name, now);
     manifest.made = UtcText(now);
     manifest.listed = m_listed;
     manifest.mark = GuardMark(made.previousGoodFiles, m_listed);

@@ -60,6 +60,33 @@ TEST(SnapshotName, OrdersByTimeThenBySequenceAsANumber)
     EXPECT_FALSE(core::MadeBefore("2026-12-13T112234Z", "2026-12-13T112233Z"));
 }
 
+struct NextCase {
+    std::string name;
+    std::string newest;
+    std::time_t now;
+    std::string next;
+};
+void PrintTo(const NextCase &c, std::ostream *out) { *out << c.name; }
+class NextName : public ::testing::TestWithParam<NextCase> {};
+
+TEST_P(NextName, SortsAfterTheNewestEvenWhenTheClockWentBack)
+{
+    const NextCase &c = GetParam();
+    const std::string next = core::NextSnapshotName(c.newest, c.now);
+    EXPECT_EQ(next, c.next);
+    EXPECT_TRUE(c.newest.empty() || core::MadeBefore(c.newest, next));
+}
+
+// 1797160953: 2026-12-13 11:22:33 UTC.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NextName,
+    ::testing::Values(NextCase{"First", "", 1797160953, "2026-12-13T112233Z"},
+                      NextCase{"Later", "2026-12-13T112200Z", 1797160953, "2026-12-13T112233Z"},
+                      NextCase{"SameSecond", "2026-12-13T112233Z", 1797160953, "2026-12-13T112233Z-2"},
+                      NextCase{"SameSecondAgain", "2026-12-13T112233Z-9", 1797160953, "2026-12-13T112233Z-10"},
+                      NextCase{"ClockSetBack", "2027-01-01T000000Z", 1797160953, "2027-01-01T000000Z-2"}),
+    CaseName());
+
 Manifest SampleManifest()
 {
     Manifest manifest;
