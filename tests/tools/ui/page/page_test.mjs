@@ -480,11 +480,14 @@ await scenario('backups: two snapshots, their differences, a restore after its p
   const backUp = async (count) => {
     await clearMessage();
     await page.click('#backup-now');
-    await messageSays(new RegExp(`^Backed up ${count} files`));
+    const said = await messageSays(new RegExp(`^Backed up ${count} files .* into snapshot (\\S+?)[.:]`));
+    const made = said.match(/into snapshot (\S+?)[.:]/)[1];
+    check(`the snapshot ${made} is in the backup directory`, fs.existsSync(path.join(backups, made)));
+    // The history is read again after the message: the new snapshot first.
     return until('the history to show the new snapshot', async () => {
       const rows = await snapshotRows();
-      return rows.length > 0 && fs.existsSync(path.join(backups, rows[0].name)) && rows;
-    });
+      return rows.length > 0 && rows[0].name === made && rows;
+    }, 10000, snapshotRows);
   };
   check('the panel names the default directory under the data directory',
     (await page.inputValue('#backup-dir')) === backups, await page.inputValue('#backup-dir'));
