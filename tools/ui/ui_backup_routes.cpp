@@ -99,6 +99,15 @@ void ShowNamesInUtf8(const SnapshotInfo &snapshot, nlohmann::json &shown)
         shown["files"][i]["name"] = NameInUtf8(snapshot.manifest.files[i].name);
 }
 
+// The store's words for a directory of 0.2 name the command line; these
+// name the page's own ways on.
+std::string LooseLayoutAdvice(const SnapshotStore &store)
+{
+    return "'" + store.Directory() +
+           "' holds files directly (a backup made by tessalink 0.2), which stay as they are: choose a new or "
+           "empty backup directory for snapshots; the old files go back to the handheld with Restore… above";
+}
+
 std::vector<SnapshotInfo> HistoryOf(const SnapshotStore &store)
 {
     std::vector<SnapshotInfo> history;
@@ -138,7 +147,7 @@ void ShowHistory(UiContext &context, httplib::Response &response)
     const core::StoreLayout layout = store.Layout();
     nlohmann::json answer = {{"directory", directory},
                              {"layout", LayoutName(layout)},
-                             {"advice", layout == core::StoreLayout::kLoose ? store.LooseLayoutAdvice() : ""},
+                             {"advice", layout == core::StoreLayout::kLoose ? LooseLayoutAdvice(store) : ""},
                              {"snapshots", nlohmann::json::array()},
                              {"newest_good", ""}};
     if (layout != core::StoreLayout::kLoose) {
@@ -208,7 +217,7 @@ void BackUpNow(JobRoute &job)
 {
     SnapshotStore store(BackupDirectoryOf(job.Settings()));
     if (store.Layout() == core::StoreLayout::kLoose)
-        throw Refusal{409, store.LooseLayoutAdvice(), "choose another backup directory in the Backups panel"};
+        throw Refusal{409, LooseLayoutAdvice(store), "choose another backup directory in the Backups panel"};
     job.Start("backup", "");
     // The default lies a few levels down the user's data directory, which
     // may not have them yet.

@@ -308,6 +308,28 @@ def test_an_empty_snapshot_has_nothing_to_restore_or_zip(server):
     shutil.rmtree(server.backups / SNAPSHOT)
 
 
+def test_a_backup_of_0_2_in_the_directory_is_left_as_it_is(server):
+    loose = server.work / "old-backup"
+    loose.mkdir()
+    (loose / "MEMO.TXT").write_bytes(b"kept from 0.2\r\n")
+    status, body = server.json("PUT", "/api/settings", body=json.dumps({"backup-dir": str(loose)}).encode())
+    assert status == 200 and body["backup-dir"] == str(loose)
+    try:
+        status, body = server.json("GET", "/api/backups")
+        assert status == 200 and body["layout"] == "loose" and body["snapshots"] == []
+        assert str(loose) in body["advice"] and "`tessalink" not in body["advice"], "the page's ways, not a command"
+        before = server.handheld_contacts()
+        status, body = server.json("POST", "/api/backups")
+        assert status == 409 and "job" not in body, body
+        assert server.handheld_contacts() == before
+        assert [p.name for p in loose.iterdir()] == ["MEMO.TXT"]
+        assert (loose / "MEMO.TXT").read_bytes() == b"kept from 0.2\r\n"
+        status, body = server.json("PUT", "/api/settings", body=b'{"backup-dir": "relative"}')
+        assert status == 400 and "backup-dir" in body["error"]
+    finally:
+        server.json("PUT", "/api/settings", body=b'{"backup-dir": ""}')
+
+
 def test_a_damaged_snapshot_is_refused_before_the_port_opens(server):
     snapshot_with(server, SNAPSHOT, {"A.TXT": b"kept\r\n", "MEMO.TXT": b"Buy rice.\r\n"}, damage="MEMO.TXT")
     status, body = server.json("GET", "/api/backups/" + SNAPSHOT)
