@@ -65,6 +65,17 @@ std::string SyncPath(const std::string &path)
     return synced ? "" : "cannot sync '" + path + "' to the disk: " + std::strerror(error);
 }
 
+std::string SyncFileSystemOf(const std::string &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return "cannot open '" + path + "' to sync it: " + std::strerror(errno);
+    const bool synced = ::syncfs(fd) == 0;
+    const int error = errno;
+    ::close(fd);
+    return synced ? "" : "cannot sync '" + path + "' to the disk: " + std::strerror(error);
+}
+
 std::string RenameToNew(const std::string &from, const std::string &to)
 {
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)

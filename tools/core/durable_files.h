@@ -17,6 +17,10 @@ std::string Sha256OfFile(const std::string &path, std::string &hex, uint64_t &si
 // the disk. Returns what went wrong, or "".
 std::string SyncPath(const std::string &path);
 
+// Syncs everything written to the file system that holds the path. Returns
+// what went wrong, or "".
+std::string SyncFileSystemOf(const std::string &path);
+
 // Renames from to a name that must not exist yet (no empty directory of
 // that name is replaced). Returns what went wrong, or "".
 std::string RenameToNew(const std::string &from, const std::string &to);

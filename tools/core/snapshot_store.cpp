@@ -447,34 +447,37 @@ std::string SnapshotBackup::Finish(SnapshotMade &made)
     manifest.mark = GuardMark(made.previousGoodFiles, m_listed);
     manifest.marked = !manifest.mark.empty();
 
+    std::vector<std::string> earlierPaths;
     for (size_t i = 0; i < m_files.size(); ++i) {
-        const std::string fetched = m_fetch->PathOf(i);
-        const std::string kept = m_staging.FilePath(m_files[i].name);
         SnapshotFile file{m_files[i].name, 0, ""};
-        problem = Sha256OfFile(fetched, file.sha256, file.size);
+        problem = Sha256OfFile(m_fetch->PathOf(i), file.sha256, file.size);
         if (!problem.empty())
             return problem;
         const SnapshotFile *before = previous != nullptr ? previous->manifest.Find(file.name) : nullptr;
         const std::string beforePath =
             previous != nullptr ? Joined(m_store.SnapshotPath(previous->name), file.name) : std::string();
-        if (SameAsPrevious(beforePath, before, file) && ::link(beforePath.c_str(), kept.c_str()) == 0) {
-            ++made.linked;
-        } else {
-            problem = SyncPath(fetched);
-            if (problem.empty() && std::rename(fetched.c_str(), kept.c_str()) != 0)
-                problem = "cannot store '" + kept + "': " + std::strerror(errno);
-            if (!problem.empty())
-                return file.name + ": " + problem;
-        }
+        earlierPaths.push_back(SameAsPrevious(beforePath, before, file) ? beforePath : "");
         manifest.files.push_back(std::move(file));
+    }
+    for (size_t i = 0; i < m_files.size(); ++i) {
+        const std::string kept = m_staging.FilePath(m_files[i].name);
+        if (!earlierPaths[i].empty() && ::link(earlierPaths[i].c_str(), kept.c_str()) == 0) {
+            ++made.linked;
+            continue;
+        }
+        // The new copy (also where the link failed: a file system without
+        // hard links).
+        if (std::rename(m_fetch->PathOf(i).c_str(), kept.c_str()) != 0)
+            return m_files[i].name + ": cannot store '" + kept + "': " + std::strerror(errno);
     }
     const std::string manifestPath = m_staging.FilePath(kManifestName);
     const std::string text = ManifestText(manifest);
     problem = WriteWhole(manifestPath, text.data(), text.size());
+    // The files, the manifest and the staging directory on the disk before
+    // the rename: one sync of the file system, which costs one commit of its
+    // journal where a sync of each file costs one each.
     if (problem.empty())
-        problem = SyncPath(manifestPath);
-    if (problem.empty())
-        problem = SyncPath(m_staging.Path());
+        problem = SyncFileSystemOf(m_staging.Path());
     if (!problem.empty())
         return problem;
 
