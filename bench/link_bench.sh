@@ -275,7 +275,10 @@ job_table() {
     rm -rf "$work/backup"
     tool backup "$work/backup" --mode 2
     stop_emulator
-    diff -r "$work/backup" "$work/jobfiles" >/dev/null ||
+    # A snapshot since 0.3 (latest links to it); the files directly before.
+    local fetched=$work/backup
+    [ -d "$work/backup/latest" ] && fetched=$work/backup/latest
+    diff -r -x .tessalink-manifest.json "$fetched" "$work/jobfiles" >/dev/null ||
       { echo "link_bench: the backup differs from the handheld's files" >&2; exit 1; }
     echo "$pc_wall" >>"$work/r_backup"
     start_emulator 2 --pace "$baud"

@@ -10,6 +10,7 @@ from ._call import Progress
 from ._library import ON_WINDOWS, library
 from ._local_files import Source, local_path, read_file, source_file, source_files, staged_output
 from .errors import Circumstances, LocalFileError, TessalinkError
+from .snapshots import Snapshot, SnapshotMaker, name_problem
 
 __all__ = ["Link", "Entry", "NAME_ENCODING", "BLOCK_SIZE_MIN", "BLOCK_SIZE_MAX", "BLOCK_SIZE_DEFAULT",
            "PUT_FILE2_BLOCK_SIZE", "FILE_SIZE_MAX", "MODE_COUNT", "DEFAULT_PORT", "DEFAULT_BAUD"]
@@ -232,24 +233,64 @@ class Link:
                 raise ValueError(f"{request!r} cannot be the name of a file in a directory")
             local_names.append(local)
         directory = os.fspath(directory)
-        # The library creates each file only when its turn comes: after a
-        # stop, every file there but the last is whole.
         with _staging_directory(directory) as staging:
             stages = [os.path.join(staging, str(index)) for index in range(len(requests))]
-            joined_paths = b"\r".join(local_path(stage) for stage in stages)
-            joined_names = b"\r".join(requests)
-            try:
-                self._run(lambda window: library().KIVO_LinkGetFiles(joined_paths, joined_names, window),
-                          progress, circumstances=self._circumstances("get"))
-            except BaseException as failure:
-                begun = 0
-                while begun < len(stages) and os.path.exists(stages[begun]):
-                    begun += 1
-                stored = len(self._store(stages[:max(begun - 1, 0)], directory, local_names))
-                if isinstance(failure, TessalinkError):
-                    raise failure._about(local_names[stored]) from None
-                raise
+
+            def store_whole(whole: int) -> None:
+                self._store(stages[:whole], directory, local_names)
+
+            self._get_files(requests, stages, local_names, progress, store_whole)
             return self._store(stages, directory, local_names)
+
+    def backup(self, directory: Union[str, "os.PathLike[str]"], *,
+               progress: Optional[Progress] = None) -> Snapshot:
+        """Makes a new snapshot of every file of the handheld in the backup
+        directory (made when missing) and returns it: one list, then one
+        fetch of every file, as ``tessalink backup DIR`` does and in the
+        same form (see :mod:`tessalink.snapshots`).
+
+        The snapshot appears only once whole; a failure raises and leaves
+        no new snapshot and every earlier one as it was. A handheld that
+        lists no file, or fewer than half of the newest good snapshot's,
+        gives a snapshot that is ``marked`` (see its ``mark``). A directory
+        holding a backup of 0.2 (files directly in it) raises
+        :class:`~tessalink.LocalFileError` and is left as it is.
+        """
+        with SnapshotMaker(directory) as maker:
+            entries = _parse_list(self.list_raw(progress=progress))
+            requests = [_handheld_name(entry.name) for entry in entries]
+            # Kept under the handheld's own bytes, as the tool keeps them.
+            local_names = [os.fsdecode(request) for request in requests]
+            for local in local_names:
+                problem = name_problem(local)
+                if problem:
+                    raise ValueError(problem + "; nothing fetched")
+            stages = [os.path.join(maker.incoming, str(index)) for index in range(len(requests))]
+            if requests:
+                self._get_files(requests, stages, local_names, progress, lambda whole: None)
+            return maker.finish(local_names, stages, len(entries))
+
+    def _get_files(self, requests: List[bytes], stages: List[str], local_names: List[str],
+                   progress: Optional[Progress], keep_whole) -> None:
+        """One fetch of every file into its stage; after a stop,
+        keep_whole(count) is given how many files at the front arrived
+        whole, and the failure names the file it stopped in."""
+        # The library creates each file only when its turn comes: after a
+        # stop, every file there but the last is whole.
+        joined_paths = b"\r".join(local_path(stage) for stage in stages)
+        joined_names = b"\r".join(requests)
+        try:
+            self._run(lambda window: library().KIVO_LinkGetFiles(joined_paths, joined_names, window),
+                      progress, circumstances=self._circumstances("get"))
+        except BaseException as failure:
+            begun = 0
+            while begun < len(stages) and os.path.exists(stages[begun]):
+                begun += 1
+            whole = max(begun - 1, 0)
+            keep_whole(whole)
+            if isinstance(failure, TessalinkError):
+                raise failure._about(local_names[whole]) from None
+            raise
 
     @staticmethod
     def _store(stages: List[str], directory: str, local_names: List[str]) -> List[str]:

@@ -1,19 +1,18 @@
 #include "backup_commands.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-
-#include <sys/stat.h>
 
 #include "file_flows.h"
 #include "handheld_list.h"
 #include "local_io.h"
+#include "mode_defaults.h"
 #include "progress_text.h"
 #include "put_names.h"
 #include "result_codes.h"
-#include "staged_output.h"
+#include "snapshot_commands.h"
+#include "snapshot_store.h"
 #include "terminal_call.h"
 #include "tessalink.h"
 
@@ -53,125 +52,136 @@ private:
     Clock::time_point m_start;
 };
 
-// The directory, made if it is not there yet.
-std::string MakeDirectory(const std::string &directory)
+std::string PluralOf(size_t count, const std::string &one, const std::string &many)
 {
-    struct stat status;
-    if (::stat(directory.c_str(), &status) == 0)
-        return S_ISDIR(status.st_mode) ? "" : "'" + directory + "' is no directory";
-    if (::mkdir(directory.c_str(), 0777) != 0)
-        return "cannot create the directory '" + directory + "': " + std::strerror(errno);
-    return "";
+    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
-// The handheld's file list, through a stage file in the directory.
-CallResult FetchFileList(const Request &request, std::string &list, std::string &problem)
+// "1 added, 1 changed, 1 removed", "no change", or "the first".
+std::string ChangesText(const SnapshotChanges &changes, bool first)
 {
-    StagedOutput stage(request.directory + "/list");
-    problem = stage.Create();
-    if (!problem.empty())
-        return {KIVO_ERR_FILE, {}, 0};
-    const CallResult result = CallOnTerminal(request.link, 0, "list", [&](KIVO_HWND window) {
-        return KIVO_LinkFileList(stage.StagePath().c_str(), "", window);
-    });
-    if (result.result == KIVO_OK)
-        problem = ReadWhole(stage.StagePath(), list);
-    return result;
+    if (first)
+        return "the first";
+    if (changes.None())
+        return "no change";
+    std::string text;
+    const auto add = [&](size_t count, const char *what) {
+        if (count != 0)
+            text += (text.empty() ? "" : ", ") + std::to_string(count) + " " + what;
+    };
+    add(changes.added.size(), "added");
+    add(changes.changed.size(), "changed");
+    add(changes.removed.size(), "removed");
+    return text;
 }
 
-// The listed files that --only selects; "" or what is wrong with a name.
-std::string SelectFiles(const Request &request, const std::string &list, std::vector<ListedFile> &selected)
+int32_t BaudOf(const core::LinkSettings &link)
 {
-    for (const ListedFile &file : ParseFileList(list)) {
-        if (!MatchesAny(file.name, request.onlyPatterns))
-            continue;
-        const std::string problem = LocalNameProblem(file.name);
-        if (!problem.empty())
-            return problem + "; nothing fetched (leave it out with --only)";
-        selected.push_back(file);
-    }
-    return "";
+    return link.baud != 0 ? link.baud : DefaultsOfMode(link.mode).baud;
 }
 
-// Stores the files the fetch finished, in list order, each replacing its
-// copy in the directory. Returns how many were stored; problem tells why it
-// stopped short of done.
-size_t StoreFinished(const Request &request, const std::vector<ListedFile> &files, size_t done,
-                     const FetchFlow &fetch, FileTally &tally, std::string &problem)
-{
-    for (size_t i = 0; i < done; ++i) {
-        const uint64_t size = FileSize(fetch.PathOf(i));
-        const std::string destination = request.directory + "/" + files[i].name;
-        if (std::rename(fetch.PathOf(i).c_str(), destination.c_str()) != 0) {
-            problem = files[i].name + ": cannot store '" + destination + "': " + std::strerror(errno);
-            return i;
-        }
-        tally.Done(size);
-    }
-    return done;
-}
-
-std::string FilesLabel(size_t count)
-{
-    return std::to_string(count) + (count == 1 ? " file" : " files");
-}
 
 }  // namespace
 
-// The list, then every selected file over one more connection. Each file is
-// fetched into a private directory and replaces its copy only once whole:
-// a stop in the middle of a file leaves that copy as it was.
+// The list, then every selected file over one more connection, into a new
+// snapshot that appears only once whole (see SnapshotBackup).
 int RunBackup(const Request &request)
 {
-    std::string problem = MakeDirectory(request.directory);
-    if (!problem.empty())
-        return ReportFileFailure(request.command, problem);
     const auto start = FileTally::Clock::now();
-
-    std::string list;
-    const CallResult listed = FetchFileList(request, list, problem);
+    SnapshotStore store(request.directory);
+    SnapshotBackup backup(store);
+    std::string problem = backup.Prepare();
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
+
+    const CallResult listed = CallOnTerminal(request.link, 0, "list", [&](KIVO_HWND window) {
+        return KIVO_LinkFileList(backup.ListPath().c_str(), "", window);
+    });
     if (listed.result != KIVO_OK)
         return ReportLinkResult(request.command, request.link, listed, "the file list");
-    std::vector<ListedFile> files;
-    problem = SelectFiles(request, list, files);
+    problem = backup.TakeList(request.onlyPatterns);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
 
+    const std::vector<ListedFile> &files = backup.Files();
     FileTally tally("fetched", files.size(), start);
-    if (files.empty()) {
-        tally.PrintSummary();
-        return kExitSuccess;
+    if (!files.empty()) {
+        const CallResult result =
+            CallOnTerminal(request.link, KnownTotalSize(files), PluralOf(files.size(), "file", "files"), backup.Fetch());
+        if (result.result != KIVO_OK) {
+            const size_t whole = backup.Fetch().Whole(result.result);
+            for (size_t i = 0; i < whole; ++i)
+                tally.Done(FileSize(backup.Fetch().PathOf(i)));
+            tally.PrintSummary();
+            std::fprintf(stderr, "tessalink backup: no snapshot made; the earlier ones are as they were\n");
+            return ReportLinkResult(request.command, request.link, result, files[whole].name, files[whole].name);
+        }
+        for (size_t i = 0; i < files.size(); ++i)
+            tally.Done(FileSize(backup.Fetch().PathOf(i)));
     }
-    // Beside the destinations: the same file system, so that a whole file
-    // moves into place at once.
-    TemporaryDirectory staging;
-    problem = staging.Create(request.directory);
-    if (!problem.empty())
-        return ReportFileFailure(request.command, problem);
-    std::vector<std::string> names;
-    for (const ListedFile &file : files)
-        names.push_back(file.name);
-    const FetchFlow fetch(names, staging);
-    const CallResult result = CallOnTerminal(request.link, KnownTotalSize(files), FilesLabel(files.size()), fetch);
-
-    const size_t stored = StoreFinished(request, files, fetch.Whole(result.result), fetch, tally, problem);
+    SnapshotMade made;
+    problem = backup.Finish(made);
     tally.PrintSummary();
     if (!problem.empty())
-        return ReportFileFailure(request.command, problem);
-    if (result.result != KIVO_OK)
-        return ReportLinkResult(request.command, request.link, result, files[stored].name, files[stored].name);
+        return ReportFileFailure(request.command, problem + "; no snapshot made");
+    const std::string shared =
+        made.previous.empty() ? "" : " (" + std::to_string(made.linked) + " unchanged, shared with " + made.previous + ")";
+    std::printf("snapshot %s: %s, %s%s\n", made.manifest.name.c_str(),
+                PluralOf(made.manifest.files.size(), "file", "files").c_str(),
+                ChangesText(made.changes, made.previous.empty()).c_str(), shared.c_str());
+    std::fflush(stdout);
+    if (made.manifest.marked) {
+        std::vector<SnapshotInfo> history;
+        store.History(history);
+        const std::string good = SnapshotStore::NewestGood(history);
+        std::fprintf(stderr,
+                     "tessalink backup: snapshot %s is marked: %s. It is kept, but never taken for the last good "
+                     "one%s\n",
+                     made.manifest.name.c_str(), made.manifest.mark.c_str(),
+                     good.empty() ? "" : ("; to put snapshot " + good + " back on the handheld: tessalink restore " +
+                                          request.directory + " --snapshot " + good)
+                                             .c_str());
+    }
+    if (!made.warning.empty())
+        std::fprintf(stderr, "tessalink backup: snapshot %s is made, but %s\n", made.manifest.name.c_str(),
+                     made.warning.c_str());
+    if (request.keep > 0)
+        return PruneSnapshots(request, store);
     return kExitSuccess;
 }
 
-int RunRestore(const Request &request)
+namespace {
+
+// Sends the files over one connection, then the release.
+int SendFiles(const Request &request, const std::vector<std::string> &paths, const std::vector<std::string> &names,
+              const std::vector<uint64_t> &sizes)
+{
+    FileTally tally("sent", names.size());
+    const SendFlow send(paths, names, sizes, request.variant, true);
+    const CallResult result = CallOnTerminal(request.link, send.TotalSize(), PluralOf(names.size(), "file", "files"), send);
+    const StopPoint stop = send.Stop(result.result, result.bytes);
+    for (size_t i = 0; i < stop.file; ++i)
+        tally.Done(sizes[i]);
+    tally.PrintSummary();
+    // -999: no connection, before any file.
+    if (result.result == KIVO_OK || result.result == KIVO_ERR_NO_CONNECTION)
+        return ReportLinkResult(request.command, request.link, result);
+    const std::string &name = names[stop.file];
+    return ReportLinkResult(request.command, request.link, result, stop.atBoundary ? name + " (or just after it)" : name);
+}
+
+// A directory of files directly in it, as before snapshots.
+int RestoreLooseFiles(const Request &request)
 {
     std::vector<std::string> names = request.selectedFiles;
     if (names.empty()) {
-        const std::string problem = RegularFilesIn(request.directory, names);
+        std::vector<std::string> all;
+        const std::string problem = RegularFilesIn(request.directory, all);
         if (!problem.empty())
             return ReportFileFailure(request.command, problem);
+        for (const std::string &name : all)
+            if (MatchesAny(name, request.onlyPatterns))
+                names.push_back(name);
         if (names.empty())
             return ReportFileFailure(request.command, "'" + request.directory + "' holds no file to send");
     }
@@ -186,19 +196,78 @@ int RunRestore(const Request &request)
     const std::string problem = CheckReadableFiles(paths, sizes);
     if (!problem.empty())
         return ReportFileFailure(request.command, problem);
+    if (request.dryRun) {
+        for (size_t i = 0; i < names.size(); ++i)
+            std::printf("  %s  %s\n", names[i].c_str(), ByteCount(sizes[i]).c_str());
+        return kExitSuccess;
+    }
+    return SendFiles(request, paths, names, sizes);
+}
 
-    FileTally tally("sent", names.size());
-    const SendFlow send(paths, names, sizes, request.variant, true);
-    const CallResult result = CallOnTerminal(request.link, send.TotalSize(), FilesLabel(names.size()), send);
-    const StopPoint stop = send.Stop(result.result, result.bytes);
-    for (size_t i = 0; i < stop.file; ++i)
-        tally.Done(sizes[i]);
-    tally.PrintSummary();
-    // -999: no connection, before any file.
-    if (result.result == KIVO_OK || result.result == KIVO_ERR_NO_CONNECTION)
-        return ReportLinkResult(request.command, request.link, result);
-    const std::string &name = names[stop.file];
-    return ReportLinkResult(request.command, request.link, result, stop.atBoundary ? name + " (or just after it)" : name);
+// The plan narrowed to the files named on the command line, each of which
+// must be in it.
+std::string KeepNamed(const std::vector<std::string> &wanted, RestorePlan &plan)
+{
+    if (wanted.empty())
+        return "";
+    RestorePlan kept;
+    kept.snapshot = plan.snapshot;
+    for (const std::string &name : wanted) {
+        const auto found = std::find(plan.names.begin(), plan.names.end(), name);
+        if (found == plan.names.end())
+            return "snapshot " + plan.snapshot + " holds no file \"" + name + "\" (see `tessalink backups DIR " +
+                   plan.snapshot + "`)";
+        const size_t index = static_cast<size_t>(found - plan.names.begin());
+        kept.names.push_back(plan.names[index]);
+        kept.paths.push_back(plan.paths[index]);
+        kept.sizes.push_back(plan.sizes[index]);
+    }
+    plan = kept;
+    return "";
+}
+
+}  // namespace
+
+// The newest good snapshot (or the one named): the plan, every file checked
+// against the manifest before the port is opened, then one send.
+int RunRestore(const Request &request)
+{
+    SnapshotStore store(request.directory);
+    if (store.Layout() != StoreLayout::kSnapshots) {
+        if (!request.snapshotName.empty())
+            return ReportFileFailure(request.command, "'" + request.directory + "' holds no snapshot");
+        return RestoreLooseFiles(request);
+    }
+    RestorePlan plan;
+    std::string problem = store.PlanRestore(request.snapshotName, request.onlyPatterns, plan);
+    if (problem.empty())
+        problem = KeepNamed(request.selectedFiles, plan);
+    if (!problem.empty())
+        return ReportFileFailure(request.command, problem);
+    const int32_t baud = BaudOf(request.link);
+    std::printf("restore snapshot %s: %s, %s, about %.1f s on the line at %d baud\n", plan.snapshot.c_str(),
+                PluralOf(plan.names.size(), "file", "files").c_str(), ByteCount(plan.Bytes()).c_str(),
+                LineSeconds(plan.Bytes(), baud), static_cast<int>(baud));
+    std::fflush(stdout);
+    const std::vector<FileCheck> bad = store.CheckPlan(plan);
+    for (const FileCheck &check : bad)
+        std::fprintf(stderr, "tessalink restore: %s/%s: %s\n", store.SnapshotPath(plan.snapshot).c_str(),
+                     check.name.c_str(), check.detail.c_str());
+    if (!bad.empty())
+        return ReportFailure(request.command,
+                             "snapshot " + plan.snapshot + " is damaged; nothing was sent (`tessalink verify " +
+                                 request.directory + "` checks every snapshot)",
+                             kExitDamaged);
+    if (request.dryRun) {
+        for (size_t i = 0; i < plan.names.size(); ++i)
+            std::printf("  %s  %s\n", plan.names[i].c_str(), ByteCount(plan.sizes[i]).c_str());
+        return kExitSuccess;
+    }
+    std::vector<std::string> handheldNames = plan.names;
+    const std::string unsendable = CompleteHandheldNames(plan.paths, handheldNames);
+    if (!unsendable.empty())
+        return ReportFailure(request.command, unsendable, kExitUsage);
+    return SendFiles(request, plan.paths, plan.names, plan.sizes);
 }
 
 }  // namespace cli

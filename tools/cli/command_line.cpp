@@ -39,6 +39,32 @@ constexpr char kAroundTheCalls[] =
     "\"tessalink ui\" serves the same as a page in the browser, on this machine "
     "only: the page's address, with a fresh token, is the first line it prints.";
 
+// What the snapshot subcommands' help says after their options.
+constexpr char kBackupAbout[] =
+    "Each backup is a new snapshot DIR/<UTC time>/ (such as 2026-12-13T112233Z), made in a staging "
+    "directory and moved into place only once every file and its manifest are written and synced; a file "
+    "unchanged since the previous snapshot is a hard link to it; DIR/latest links to the newest good snapshot. "
+    "A stopped or failed backup leaves no new snapshot and every earlier one as it was. When the handheld "
+    "lists no file, or fewer than half of the newest good snapshot's, the snapshot is still made but marked, "
+    "and never taken for the last good one. A directory with files directly in it (a backup of 0.2) is left "
+    "as it is: back up into a new directory. A marked snapshot ends with exit status 0; a file of the "
+    "directory that cannot be written, with 4.";
+constexpr char kRestoreAbout[] =
+    "First the plan (files, bytes, time on the line), then every file hashed against the snapshot's "
+    "manifest: a damaged or missing file stops the restore before the port is opened (exit status 9). "
+    "A directory with files directly in it (a backup of 0.2) sends its regular files.";
+constexpr char kBackupsAbout[] =
+    "Columns: the snapshot, its files and bytes, the files added (+), changed (~) and removed (-) since the "
+    "snapshot before, and its mark. Exit status: 0; 4 when the directory holds no snapshots or the snapshot "
+    "named is not there; 9 when its manifest is damaged.";
+constexpr char kVerifyAbout[] =
+    "Each damaged or missing file is named on a line of its own. Exit status: 0 when every file is intact; "
+    "9 when one is damaged or missing, or a manifest cannot be read; 4 when the directory holds no snapshots.";
+constexpr char kPruneAbout[] =
+    "Removes every snapshot older than the N-th newest good one (marked ones too); never a good one among "
+    "the N newest, never a newer one, never one whose manifest cannot be read. Exit status: 0; 4 when a "
+    "snapshot cannot be removed or the directory holds no snapshots.";
+
 // The settings' environment variables, as the settings' table has them.
 std::string SettingVariables()
 {
@@ -107,6 +133,14 @@ CLI::Option *AddSetting(CLI::App &command, Request &request, const std::vector<s
         ->check(CLI::Validator([keys](std::string &value) { return SettingValueProblem(keys.front(), value); },
                                "VALUE"))
         ->type_name(setting.valueName);
+}
+
+// A snapshot subcommand's help after its options: its own paragraph, then
+// for a link subcommand the settings and the table of exit statuses that
+// every link subcommand shows (the others state theirs in the paragraph).
+std::string SnapshotAbout(const char *about, bool link)
+{
+    return "\n" + Wrapped(about, kAboutColumns) + "\n" + (link ? SettingsAbout() + "\n" + ExitStatusHelp() : "");
 }
 
 void AddLinkOptions(CLI::App &command, Request &request)
@@ -189,19 +223,52 @@ void AddCommands(CLI::App &app, Request &request)
                        "Keep the end mark 0x1A that closes the text (dropped by default)");
 
     CLI::App *backup = AddLinkCommand(app, request, "backup",
-                                      "Fetch every file of the handheld into a directory (made if missing)");
-    backup->add_option("directory", request.directory, "Directory to store the files in")->required();
+                                      "Fetch every file of the handheld into a new snapshot of a directory "
+                                      "(made if missing): DIR/<UTC time>/, with a manifest of hashes");
+    backup->add_option("directory", request.directory, "Directory of the snapshots")->required();
     backup->add_option("--only", request.onlyPatterns,
                        "Fetch only the files whose names match this shell pattern (*, ?, [...]; any case); "
                        "may be given more than once");
+    backup->add_option("--keep", request.keep,
+                       "After a backup that succeeded, remove the snapshots older than the N newest good ones")
+        ->type_name("N")
+        ->check(CLI::PositiveNumber);
+    backup->footer(SnapshotAbout(kBackupAbout, true));
 
     CLI::App *restore = AddLinkCommand(app, request, "restore",
-                                       "Send the files of a directory to the handheld over one connection, "
-                                       "then the release");
-    restore->add_option("directory", request.directory, "Directory that holds the files")->required();
+                                       "Send the files of the newest good snapshot (or a directory's files) to "
+                                       "the handheld over one connection, then the release");
+    restore->add_option("directory", request.directory, "Directory of the snapshots, or of the files")->required();
     restore->add_option("files", request.selectedFiles,
-                        "Names of the files in the directory to send (default: every regular file)");
+                        "Names of the files to send (default: every file of the snapshot, or every regular file)");
+    restore->add_option("--snapshot", request.snapshotName, "The snapshot to restore (see \"tessalink backups\")")
+        ->type_name("NAME");
+    restore->add_option("--only", request.onlyPatterns,
+                        "Send only the files whose names match this shell pattern (*, ?, [...]; any case); "
+                        "may be given more than once");
+    restore->add_flag("--dry-run", request.dryRun,
+                      "Show the plan and check the files against the manifest, but open no port");
     AddVariantOption(*restore, request.variant);
+    restore->footer(SnapshotAbout(kRestoreAbout, true));
+
+    CLI::App *backups = app.add_subcommand("backups", "List the snapshots of a backup directory, newest first, "
+                                                      "with what changed in each, or one snapshot's files");
+    backups->add_option("directory", request.directory, "Directory of the snapshots")->required();
+    backups->add_option("snapshot", request.snapshotName, "A snapshot whose files to list");
+    backups->add_flag("--json", request.json, "Print JSON instead of a table");
+    backups->footer(SnapshotAbout(kBackupsAbout, false));
+
+    CLI::App *verify = app.add_subcommand("verify", "Check every file of every snapshot against its manifest");
+    verify->add_option("directory", request.directory, "Directory of the snapshots")->required();
+    verify->footer(SnapshotAbout(kVerifyAbout, false));
+
+    CLI::App *prune = app.add_subcommand("prune", "Remove the oldest snapshots, keeping the N newest good ones");
+    prune->add_option("directory", request.directory, "Directory of the snapshots")->required();
+    prune->add_option("--keep", request.keep, "How many of the newest good snapshots to keep (at least 1)")
+        ->type_name("N")
+        ->required()
+        ->check(CLI::PositiveNumber);
+    prune->footer(SnapshotAbout(kPruneAbout, false));
 
     CLI::App *detect = AddLinkCommand(app, request, "detect",
                                       "Find the link mode the handheld answers in, trying each with a short limit");

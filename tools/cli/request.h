@@ -44,6 +44,14 @@ struct Request {
     std::vector<std::string> onlyPatterns;
     // restore: the files of the directory to send (none: every regular file)
     std::vector<std::string> selectedFiles;
+    // restore, backups: the snapshot named ("": the newest good one; backups: the history)
+    std::string snapshotName;
+    // restore: the plan and the check only, no port opened
+    bool dryRun = false;
+    // backups: JSON instead of the table
+    bool json = false;
+    // prune, backup: how many of the newest good snapshots to keep (0: backup does not prune)
+    size_t keep = 0;
 
     // put: the files to send and their names on the handheld; delete: the
     // names to delete.

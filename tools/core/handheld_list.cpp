@@ -6,6 +6,7 @@
 
 #include <fnmatch.h>
 
+#include "snapshot_manifest.h"
 #include "temporary_place.h"
 
 namespace core {
@@ -69,8 +70,14 @@ std::string LocalNameProblem(const std::string &name)
         return "\"" + name + "\" cannot be the name of a file";
     if (name.find('/') != std::string::npos)
         return "\"" + name + "\" holds a '/', which a file name cannot";
+    // The library's lists of names are separated by CR: such a name would
+    // pair every later file with the wrong name.
+    if (name.find('\r') != std::string::npos)
+        return "\"" + name + "\" holds a carriage return, which a name in a list of files cannot";
     if (IsStagingName(name))
         return "\"" + name + "\" is a name the tool keeps for its unfinished files";
+    if (name == kManifestName)
+        return "\"" + name + "\" is the name the tool keeps for a snapshot's manifest";
     return "";
 }
 

@@ -30,8 +30,8 @@ std::vector<ListedFile> ParseFileList(const std::string &list);
 bool MatchesAny(const std::string &name, const std::vector<std::string> &patterns);
 
 // Why a name from the handheld cannot be a file in the backup directory
-// (empty, "." or "..", holding a '/', or the name of the tool's own staging
-// files), or "".
+// (empty, "." or "..", holding a '/' or a CR, or the name of the tool's own
+// staging files or a snapshot's manifest), or "".
 std::string LocalNameProblem(const std::string &name);
 
 // The bytes of the files whose sizes are all known; 0 when one is not.

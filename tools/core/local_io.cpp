@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "snapshot_manifest.h"
 #include "temporary_place.h"
 
 namespace core {
@@ -141,7 +142,7 @@ std::string RegularFilesIn(const std::string &directory, std::vector<std::string
         const std::string name = entry->d_name;
         struct stat status;
         if (::stat((directory + "/" + name).c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-            !IsStagingName(name))
+            !IsStagingName(name) && name != kManifestName)
             names.push_back(name);
     }
     ::closedir(dir);

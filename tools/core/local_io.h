@@ -33,7 +33,7 @@ uint64_t FileSize(const std::string &path);
 uint64_t TextSizeWithoutEndMark(const std::string &path);
 
 // The regular files of a directory (links followed), by name in byte order,
-// leaving out the tool's own unfinished files. Returns what went wrong, or "".
+// leaving out the tool's own unfinished files and a snapshot's manifest. Returns what went wrong, or "".
 std::string RegularFilesIn(const std::string &directory, std::vector<std::string> &names);
 
 }  // namespace core

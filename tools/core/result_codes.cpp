@@ -157,6 +157,7 @@ std::string ExitStatusHelp()
         {kExitBadInput, "a conversion's input holds a zero byte"},
         {kExitNotDetected, "detect: the handheld answered in no mode"},
         {kExitCannotListen, "ui: the page cannot be served on the address (in use, or not this machine's)"},
+        {kExitDamaged, "verify, restore, backups: a snapshot's file or manifest is damaged or missing"},
     };
     for (const ResultMeaning &meaning : ResultTable()) {
         if (meaning.result == KIVO_OK)

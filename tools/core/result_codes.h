@@ -17,6 +17,7 @@ constexpr int kExitUsage = 2;
 constexpr int kExitBadInput = 5;
 constexpr int kExitNotDetected = 6;
 constexpr int kExitCannotListen = 7;
+constexpr int kExitDamaged = 9;
 
 struct ResultMeaning {
     int32_t result = 0;

@@ -50,6 +50,8 @@ public:
     std::string Create(const std::string &parent);
 
     const std::string &Path() const { return m_path; }
+    // Forgets the directory, once it has been moved elsewhere.
+    void Release() { m_path.clear(); }
     // The path of the file name in the directory.
     std::string FilePath(const std::string &name) const { return m_path + "/" + name; }
 

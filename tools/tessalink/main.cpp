@@ -10,6 +10,7 @@
 #include "link_commands.h"
 #include "ports_command.h"
 #include "result_codes.h"
+#include "snapshot_commands.h"
 #include "ui_command.h"
 
 namespace {
@@ -41,6 +42,8 @@ int main(int argc, char *argv[])
     }
     if (request.command == "ports")
         return cli::RunPortsCommand(request);
+    if (cli::IsSnapshotCommand(request.command))
+        return cli::RunSnapshotCommand(request);
     if (request.command == "config")
         return cli::RunConfigCommand(request);
     if (cli::IsConversion(request.command))

@@ -80,7 +80,12 @@ INSTANTIATE_TEST_SUITE_P(
                       UsageCase{"RestoreOfAPathInsteadOfAName", {"restore", "dir", "sub/file"}},
                       UsageCase{"RestoreOfDotDot", {"restore", "dir", ".."}},
                       UsageCase{"RestoreVariantTwoOutsideModeTwo", {"restore", "dir", "--mode", "0", "--variant", "2"}},
-                      UsageCase{"OnlyOnRestore", {"restore", "dir", "--only", "*"}},
+                      UsageCase{"OnlyWithoutPattern", {"restore", "dir", "--only"}},
+                      UsageCase{"PruneWithoutKeep", {"prune", "dir"}},
+                      UsageCase{"PruneKeepingNone", {"prune", "dir", "--keep", "0"}},
+                      UsageCase{"BackupKeepingNone", {"backup", "dir", "--keep", "0"}},
+                      UsageCase{"VerifyWithoutDirectory", {"verify"}},
+                      UsageCase{"LinkOptionOnBackups", {"backups", "dir", "--mode", "1"}},
                       UsageCase{"EmptyDevice", {"list", "--device", ""}},
                       UsageCase{"TimeoutZero", {"list", "--timeout", "0"}},
                       UsageCase{"TimeoutNotANumber", {"list", "--timeout", "soon"}},
@@ -175,6 +180,21 @@ TEST(CommandLine, BackupAndRestoreTakeADirectory)
     EXPECT_EQ(restore.request.directory, "saved");
     EXPECT_EQ(restore.request.selectedFiles, (std::vector<std::string>{"A.TXT", "DIR\\B.TXT"}));
     EXPECT_EQ(restore.request.variant, 2);
+
+    const cli::ParseOutcome snapshot =
+        Parse({"restore", "saved", "--snapshot", "2026-12-13T112233Z", "--only", "*.TXT", "--dry-run"});
+    ASSERT_TRUE(snapshot.run);
+    EXPECT_EQ(snapshot.request.snapshotName, "2026-12-13T112233Z");
+    EXPECT_EQ(snapshot.request.onlyPatterns, std::vector<std::string>{"*.TXT"});
+    EXPECT_TRUE(snapshot.request.dryRun);
+
+    const cli::ParseOutcome prune = Parse({"prune", "saved", "--keep", "3"});
+    ASSERT_TRUE(prune.run);
+    EXPECT_EQ(prune.request.keep, 3u);
+    const cli::ParseOutcome backups = Parse({"backups", "saved", "2026-12-13T112233Z", "--json"});
+    ASSERT_TRUE(backups.run);
+    EXPECT_EQ(backups.request.snapshotName, "2026-12-13T112233Z");
+    EXPECT_TRUE(backups.request.json);
 }
 
 TEST(CommandLine, ReceivedDataGoesToTheNamesLastPartOrStandardOutput)

@@ -66,31 +66,26 @@ check "text-recv --keep-end-mark" t text-recv "$work/text-marked.txt" --keep-end
 { cat "$work/text-in.txt"; printf '\032'; } > "$work/text-expected.txt"
 check "text received with its end mark" cmp "$work/text-marked.txt" "$work/text-expected.txt"
 
-# backup: every file of the handheld into a directory; an existing copy is
-# replaced by the new one.
-mkdir "$work/backup"
-printf 'old copy' > "$work/backup/LARGE.BIN"
+# backup: every file of the handheld into a new snapshot of a directory.
 t backup "$work/backup" > "$work/backup.out" 2> "$work/stderr"
 check "backup succeeds" test $? -eq 0
 for file in "$work"/dir/*; do
-  check "backup fetched $(basename "$file")" cmp "$file" "$work/backup/$(basename "$file")"
+  check "backup fetched $(basename "$file")" cmp "$file" "$work/backup/latest/$(basename "$file")"
 done
-check "backup replaced the old copy" cmp "$work/backup/LARGE.BIN" "$work/large.bin"
 count=$(ls "$work/dir" | wc -l)
 check "backup sums up" grep -q "^fetched $count files, .* in [0-9.]* s\$" "$work/backup.out"
+check "backup names its snapshot" grep -q "^snapshot 20[0-9-]*T[0-9]*Z: $count files, the first" "$work/backup.out"
 check "backup leaves no unfinished file" test -z "$(ls -A "$work/backup" | grep '^\.')"
 
 t backup "$work/only" --only '*.txt' --only 'large.*' > /dev/null
-check "backup --only takes the matching names" test "$(ls "$work/only" | tr '\n' ' ')" = "LARGE.BIN SMALL.TXT "
+check "backup --only takes the matching names" test "$(ls "$work/only/latest" | tr '\n' ' ')" = "LARGE.BIN SMALL.TXT "
 
-# A file that cannot be stored stops the backup, named; what came before stays.
-mkdir -p "$work/blocked/SMALL.TXT"
-check "a file that cannot be stored is a file error" status_is 4 t backup "$work/blocked"
-check "the file that could not be stored is named" stderr_says "SMALL.TXT"
-check "the blocked file is left as it was" test -d "$work/blocked/SMALL.TXT"
-for file in "$work"/blocked/*; do
-  [ -f "$file" ] && check "fetched before the failure: $(basename "$file")" cmp "$file" "$work/dir/$(basename "$file")"
-done
+# A directory of 0.2, files directly in it, is left as it was.
+mkdir "$work/old"
+printf 'old copy' > "$work/old/LARGE.BIN"
+check "a backup of 0.2 is refused" status_is 4 t backup "$work/old"
+check "the refusal says how to go on" stderr_says "back up into a new directory"
+check "the old backup is left as it was" test "$(ls -A "$work/old")" = LARGE.BIN -a "$(cat "$work/old/LARGE.BIN")" = "old copy"
 
 # restore: every regular file of a directory over one connection, one release.
 mkdir -p "$work/restore/subdir"

@@ -102,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, LocalName,
                                            NameCase{"DotDot", "..", false},
                                            NameCase{"Slash", "../etc/passwd", false},
                                            NameCase{"TrailingSlash", "DIR/", false},
-                                           NameCase{"StagingFile", ".tessalink-12-0.part", false}),
+                                           NameCase{"StagingFile", ".tessalink-12-0.part", false},
+                                           NameCase{"CarriageReturn", "A.TXT\rB.TXT", false},
+                                           NameCase{"SnapshotManifest", ".tessalink-manifest.json", false}),
                          CaseName());
 
 TEST(KnownTotalSize, AddsTheSizesOnlyWhenAllAreKnown)
