@@ -10,7 +10,8 @@ the start of a line and after `` ;`` within one, a line indented under a
 setting continues it (its last line counts), and a key given again takes the
 later value. The keys and their variables: mode (TESSALINK_MODE), device
 (TESSALINK_COM<port>, the port's own, which the library reads), baud,
-send-block, recv-block and timeout (TESSALINK_BAUD...). A value the tool
+send-block, recv-block, timeout and backup-dir, the page's backup directory
+(TESSALINK_BAUD...). A value the tool
 would refuse is refused here with the tool's words, naming where it came
 from.
 """
@@ -21,7 +22,7 @@ import os
 import re
 from typing import Dict, Iterable, Iterator, List, Mapping, NamedTuple, Optional, Tuple
 
-KEYS = ("mode", "device", "baud", "send-block", "recv-block", "timeout")
+KEYS = ("mode", "device", "baud", "send-block", "recv-block", "timeout", "backup-dir")
 _KEY_LIST = ", ".join(KEYS)
 _BLOCK_SIZES = (4, 8192)  # what the packets take
 _INT32_MAX = 2**31 - 1
@@ -70,6 +71,12 @@ def value_problem(key: str, value: str) -> str:
         if _DECIMAL.fullmatch(value) and 0 < float(value) <= _MAX_TIMEOUT_SECONDS:
             return ""
         return f"time-out {value} is not a number of seconds above 0 (at most a day)"
+    if key == "backup-dir":
+        if not value.startswith("/"):
+            return f"backup directory {value} is no absolute path: give one that starts with /"
+        if any(ord(c) < 0x20 or ord(c) == 0x7F for c in value):
+            return "the backup directory holds a control character"
+        return ""
     return f'unknown setting "{key}" (the settings: {_KEY_LIST})'
 
 

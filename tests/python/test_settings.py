@@ -33,6 +33,8 @@ CONFIGS = {
     "timeout-zero": "timeout = 0\n",
     "timeout-over-a-day": "timeout = 86401\n",
     "leading-zero": "mode = 01\n",
+    "backup-directory": "backup-dir = /srv/memo backups\n",
+    "relative-backup-directory": "backup-dir = backups\n",
     "empty": "",
 }
 
@@ -130,4 +132,4 @@ def test_a_file_the_tool_would_refuse(config):
     with pytest.raises(ValueError) as raised:
         tessalink.Link(mode=2)
     assert str(raised.value) == (f'{path}, line 2: unknown setting "speed" (the settings: mode, device, baud, '
-                                 'send-block, recv-block, timeout)')
+                                 'send-block, recv-block, timeout, backup-dir)')

@@ -37,7 +37,9 @@ constexpr char kAroundTheCalls[] =
     "it (exit status 130), and a second Ctrl-C ends the tool at once. backup and "
     "restore end with a summary of the files, bytes and time on standard output. "
     "\"tessalink ui\" serves the same as a page in the browser, on this machine "
-    "only: the page's address, with a fresh token, is the first line it prints.";
+    "only: the page's address, with a fresh token, is the first line it prints. "
+    "Its Backups panel keeps snapshots in the directory backup-dir names (by default "
+    "$XDG_DATA_HOME/tessalink/backups, else ~/.local/share/tessalink/backups).";
 
 // What the snapshot subcommands' help says after their options.
 constexpr char kBackupAbout[] =

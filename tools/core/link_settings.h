@@ -23,6 +23,9 @@ struct LinkSettings {
     // --trace: the library's trace file for this run ("": TESSALINK_TRACE as
     // the environment has it).
     std::string traceFile;
+    // The directory of the page's backups ("": BackupDirectoryOf's default).
+    // No connection setting, but one of the table's keys as they are.
+    std::string backupDirectory;
 
     // The given port, else the mode's usual one: 1 in mode 0, 2 in modes 1 and 2.
     int EffectivePort() const;

@@ -55,6 +55,16 @@ std::string BlockSizeRange()
     return std::to_string(KIVO_BLOCK_SIZE_MIN) + "-" + std::to_string(KIVO_BLOCK_SIZE_MAX);
 }
 
+std::string BackupDirectoryProblem(const std::string &value)
+{
+    if (value.empty() || value[0] != '/')
+        return "backup directory " + value + " is no absolute path: give one that starts with /";
+    for (const unsigned char c : value)
+        if (c < 0x20 || c == 0x7F)
+            return "the backup directory holds a control character";
+    return "";
+}
+
 std::vector<Setting> MakeTable()
 {
     return {
@@ -105,6 +115,12 @@ std::vector<Setting> MakeTable()
              std::snprintf(text, sizeof text, "%g", link.timeoutSeconds);
              return std::string(text);
          }},
+        {"backup-dir", "TESSALINK_BACKUP_DIR", "DIR",
+         "Directory of the page's backup snapshots (default $XDG_DATA_HOME/tessalink/backups, else "
+         "~/.local/share/tessalink/backups)",
+         BackupDirectoryProblem,
+         [](const std::string &value, LinkSettings &link) { link.backupDirectory = value; },
+         [](const LinkSettings &link) { return link.backupDirectory; }},
     };
 }
 

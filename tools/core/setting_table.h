@@ -26,7 +26,8 @@ struct Setting {
     std::string (*show)(const LinkSettings &link);
 };
 
-// "mode", "device", "baud", "send-block", "recv-block", "timeout", in this order.
+// "mode", "device", "baud", "send-block", "recv-block", "timeout",
+// "backup-dir", in this order.
 const std::vector<Setting> &SettingTable();
 
 // The row of a key; nullptr for a key that is no setting.

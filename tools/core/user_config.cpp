@@ -64,17 +64,29 @@ bool MakeDirectories(const std::string &path)
     }
 }
 
+// $variable/tessalink/name when the variable is an absolute path, else
+// ~/underHome/tessalink/name; "" when neither says where.
+std::string UserDirectory(const char *variable, const std::string &underHome, const std::string &name)
+{
+    const char *base = std::getenv(variable);
+    if (base != nullptr && base[0] == '/')
+        return std::string(base) + "/tessalink/" + name;
+    const char *home = std::getenv("HOME");
+    if (home != nullptr && *home != '\0')
+        return std::string(home) + "/" + underHome + "/tessalink/" + name;
+    return "";
+}
+
 }  // namespace
 
 std::string UserConfigPath()
 {
-    const char *configHome = std::getenv("XDG_CONFIG_HOME");
-    if (configHome != nullptr && configHome[0] == '/')
-        return std::string(configHome) + "/tessalink/config";
-    const char *home = std::getenv("HOME");
-    if (home != nullptr && *home != '\0')
-        return std::string(home) + "/.config/tessalink/config";
-    return "";
+    return UserDirectory("XDG_CONFIG_HOME", ".config", "config");
+}
+
+std::string DefaultBackupDirectory()
+{
+    return UserDirectory("XDG_DATA_HOME", ".local/share", "backups");
 }
 
 std::string LoadUserConfig(UserConfig &config)

@@ -13,6 +13,11 @@ namespace core {
 // The file's path; "" when neither XDG_CONFIG_HOME nor HOME is set.
 std::string UserConfigPath();
 
+// The backup directory when the settings name none: under the user's data
+// directory, $XDG_DATA_HOME/tessalink/backups, else
+// ~/.local/share/tessalink/backups; "" when neither is set.
+std::string DefaultBackupDirectory();
+
 struct UserConfig {
     std::string path;
     std::map<std::string, std::string> values;  // by key; only checked values

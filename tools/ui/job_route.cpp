@@ -83,27 +83,10 @@ void JobRoute::Succeed(const std::string &json)
 void JobRoute::SucceedWithFile(const std::string &path, uint64_t size, const std::string &type,
                                const std::string &downloadName)
 {
-    auto file = std::shared_ptr<std::FILE>(std::fopen(path.c_str(), "rb"), [](std::FILE *f) {
-        if (f != nullptr)
-            std::fclose(f);
-    });
-    if (!file)
+    // The provider holds the directory until the last byte has gone.
+    if (!SendFileAnswer(m_response, path, size, type, downloadName, m_directory))
         throw Refusal{500, "the fetched file cannot be read"};
     m_ticket->Finish(KIVO_OK, "done", "");
-    if (!downloadName.empty())
-        m_response.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + PercentEncoded(downloadName));
-    // The provider holds the directory until the last byte has gone.
-    const std::shared_ptr<core::TemporaryDirectory> directory = m_directory;
-    m_response.set_content_provider(
-        size, type,
-        [file, directory](size_t offset, size_t length, httplib::DataSink &sink) {
-            char buffer[65536];
-            if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
-                return false;
-            const size_t got = std::fread(buffer, 1, std::min(length, sizeof buffer), file.get());
-            return got > 0 && sink.write(buffer, got);
-        },
-        [file, directory](bool) {});
 }
 
 void JobRoute::Answer(const Refusal &refusal)
@@ -119,6 +102,30 @@ void JobRoute::Answer(const Refusal &refusal)
         body["job"] = m_ticket->Info().id;
     }
     SendJson(m_response, JsonText(body), refusal.status);
+}
+
+bool SendFileAnswer(httplib::Response &response, const std::string &path, uint64_t size, const std::string &type,
+                    const std::string &downloadName, std::shared_ptr<const void> keep)
+{
+    auto file = std::shared_ptr<std::FILE>(std::fopen(path.c_str(), "rb"), [](std::FILE *f) {
+        if (f != nullptr)
+            std::fclose(f);
+    });
+    if (!file)
+        return false;
+    if (!downloadName.empty())
+        response.set_header("Content-Disposition", "attachment; filename*=UTF-8''" + PercentEncoded(downloadName));
+    response.set_content_provider(
+        size, type,
+        [file, keep](size_t offset, size_t length, httplib::DataSink &sink) {
+            char buffer[65536];
+            if (std::fseek(file.get(), static_cast<long>(offset), SEEK_SET) != 0)
+                return false;
+            const size_t got = std::fread(buffer, 1, std::min(length, sizeof buffer), file.get());
+            return got > 0 && sink.write(buffer, got);
+        },
+        [file, keep](bool) {});
+    return true;
 }
 
 void ServeJob(UiContext &context, httplib::Response &response, const std::function<void(JobRoute &)> &handler)

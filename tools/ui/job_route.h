@@ -78,6 +78,13 @@ private:
     std::shared_ptr<core::TemporaryDirectory> m_directory;
 };
 
+// Answers with the file at path as its body, read as it is sent; keep (the
+// file's directory, say) lives until the answer's last byte is sent. With a
+// downloadName, the file is an attachment of that name. False when the file
+// cannot be opened (nothing is answered then).
+bool SendFileAnswer(httplib::Response &response, const std::string &path, uint64_t size, const std::string &type,
+                    const std::string &downloadName, std::shared_ptr<const void> keep);
+
 // Runs handler on a fresh frame, answering what it raises.
 void ServeJob(UiContext &context, httplib::Response &response, const std::function<void(JobRoute &)> &handler);
 

@@ -17,7 +17,8 @@ bool ChangesState(const std::string &method)
 bool IsPageAsset(const RequestFacts &request)
 {
     return (request.method == "GET" || request.method == "HEAD") &&
-           (request.path == "/" || request.path == "/app.js" || request.path == "/app.css");
+           (request.path == "/" || request.path == "/app.js" || request.path == "/app.css" ||
+            request.path == "/backups.js" || request.path == "/backups.css");
 }
 
 std::string Trimmed(const std::string &text)

@@ -47,4 +47,10 @@ bool ShiftJisToUtf8(const std::string &text, std::string &converted)
     return Convert(kPageCode, kHandheldCode, text, converted);
 }
 
+std::string NameInUtf8(const std::string &handheldName)
+{
+    std::string name;
+    return ShiftJisToUtf8(handheldName, name) ? name : handheldName;
+}
+
 }  // namespace ui

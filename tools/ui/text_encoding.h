@@ -12,6 +12,10 @@ namespace ui {
 bool Utf8ToShiftJis(const std::string &text, std::string &converted);
 bool ShiftJisToUtf8(const std::string &text, std::string &converted);
 
+// The handheld's name (Shift-JIS) in UTF-8, as the page shows it; the bytes
+// as they are where they are no Shift-JIS.
+std::string NameInUtf8(const std::string &handheldName);
+
 }  // namespace ui
 
 #endif

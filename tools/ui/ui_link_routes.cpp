@@ -101,14 +101,6 @@ void RefuseBeyond(uint64_t declared, uint64_t bound, const std::string &error)
         throw Refusal{413, error};
 }
 
-// The handheld's name (Shift-JIS) in UTF-8, as the page shows it; the bytes as they are
-// where they are no Shift-JIS.
-std::string NameInUtf8(const std::string &handheldName)
-{
-    std::string name;
-    return ShiftJisToUtf8(handheldName, name) ? name : handheldName;
-}
-
 // The handheld's list, fetched into the job's directory and read.
 std::vector<ListedFile> FetchList(JobRoute &job)
 {

@@ -63,14 +63,17 @@ void MountUi(httplib::Server &server, UiContext &context)
     server.Get("/", [](const httplib::Request &, httplib::Response &response) {
         response.set_content(PageAsset("index.html"), "text/html; charset=utf-8");
     });
-    server.Get("/app.js", [](const httplib::Request &, httplib::Response &response) {
-        response.set_content(PageAsset("app.js"), "text/javascript; charset=utf-8");
-    });
-    server.Get("/app.css", [](const httplib::Request &, httplib::Response &response) {
-        response.set_content(PageAsset("app.css"), "text/css; charset=utf-8");
-    });
+    for (const char *script : {"app.js", "backups.js"})
+        server.Get(std::string("/") + script, [script](const httplib::Request &, httplib::Response &response) {
+            response.set_content(PageAsset(script), "text/javascript; charset=utf-8");
+        });
+    for (const char *style : {"app.css", "backups.css"})
+        server.Get(std::string("/") + style, [style](const httplib::Request &, httplib::Response &response) {
+            response.set_content(PageAsset(style), "text/css; charset=utf-8");
+        });
     MountStateRoutes(server, context);
     MountLinkRoutes(server, context);
+    MountBackupRoutes(server, context);
     server.set_error_handler([](const httplib::Request &, httplib::Response &response) {
         if (response.body.empty())
             SendRefusal(response, response.status, response.status == 404 ? "no such path" : "refused");

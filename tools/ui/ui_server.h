@@ -37,6 +37,7 @@ void MountUi(httplib::Server &server, UiContext &context);
 // Each part of the interface in a file of its own.
 void MountLinkRoutes(httplib::Server &server, UiContext &context);
 void MountStateRoutes(httplib::Server &server, UiContext &context);
+void MountBackupRoutes(httplib::Server &server, UiContext &context);
 
 // The answers the routes share.
 void SendJson(httplib::Response &response, const std::string &json, int status = 200);

@@ -3,6 +3,7 @@
 // over the defaults), and the configuration file that keeps them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <ostream>
@@ -57,16 +58,44 @@ INSTANTIATE_TEST_SUITE_P(
                       ValueCase{"TimeoutZero", "timeout", "0", false, ""},
                       ValueCase{"TimeoutBeyondADay", "timeout", "86401", false, ""},
                       ValueCase{"TimeoutNotANumber", "timeout", "soon", false, ""},
+                      ValueCase{"BackupDirectory", "backup-dir", "/srv/memo backups", true, "/srv/memo backups"},
+                      ValueCase{"BackupDirectoryRelative", "backup-dir", "backups", false, ""},
+                      ValueCase{"BackupDirectoryWithALineBreak", "backup-dir", "/srv/a\nb = 1", false, ""},
                       ValueCase{"UnknownKey", "speed", "9600", false, ""}),
     CaseName());
 
 TEST(SettingTable, NamesEachKeysVariableTheDevicesBeingThePortsOwn)
 {
-    EXPECT_EQ(core::SettingKeyList(), "mode, device, baud, send-block, recv-block, timeout");
+    EXPECT_EQ(core::SettingKeyList(), "mode, device, baud, send-block, recv-block, timeout, backup-dir");
     EXPECT_EQ(core::EnvironmentVariableOf("send-block", 2), "TESSALINK_SEND_BLOCK");
     EXPECT_EQ(core::EnvironmentVariableOf("device", 1), "TESSALINK_COM1");
     EXPECT_EQ(core::EnvironmentVariableOf("device", 2), "TESSALINK_COM2");
     EXPECT_NE(core::SettingValueProblem("mdoe", "2").find("unknown setting \"mdoe\""), std::string::npos);
+}
+
+// The backup directory's default lies under the user's data directory; a
+// relative XDG_DATA_HOME is ignored, as the base directory rules say.
+TEST(DefaultBackupDirectory, IsUnderTheUsersDataDirectory)
+{
+    struct Case {
+        const char *dataHome;  // nullptr: not set
+        const char *home;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"/data", "/home/ann", "/data/tessalink/backups"},
+        {nullptr, "/home/ann", "/home/ann/.local/share/tessalink/backups"},
+        {"relative", "/home/ann", "/home/ann/.local/share/tessalink/backups"},
+        {nullptr, nullptr, ""},
+    };
+    const std::string savedHome = std::getenv("HOME") != nullptr ? std::getenv("HOME") : "";
+    for (const Case &c : cases) {
+        c.dataHome != nullptr ? ::setenv("XDG_DATA_HOME", c.dataHome, 1) : ::unsetenv("XDG_DATA_HOME");
+        c.home != nullptr ? ::setenv("HOME", c.home, 1) : ::unsetenv("HOME");
+        EXPECT_EQ(core::DefaultBackupDirectory(), c.expected) << (c.dataHome ? c.dataHome : "(unset)");
+    }
+    ::unsetenv("XDG_DATA_HOME");
+    ::setenv("HOME", savedHome.c_str(), 1);
 }
 
 TEST(SettingTable, ShowsWhatWasNotGivenAsEmpty)

@@ -1,13 +1,16 @@
 """The page's server at the HTTP level, run as `tessalink ui` against the
 emulator: what it refuses (no or wrong token, a foreign Host or Origin, names
-the handheld could not take, a zip with a path, a second job) and that its
-temporary files are gone after a cancel."""
+the handheld could not take, a zip with a path, a snapshot name that is none,
+a damaged snapshot, a second job) and that its temporary files are gone after
+a cancel."""
 
+import hashlib
 import http.client
 import io
 import json
 import os
 import pathlib
+import shutil
 import signal
 import subprocess
 import threading
@@ -51,7 +54,10 @@ class Server:
              "--pace", "9600", "-v"], stdout=self.emulator_log, stderr=subprocess.STDOUT)
         wait_for("the emulator", lambda: env_file.exists() and env_file.read_text().strip())
         device = env_file.read_text().strip().split("=", 1)[1]
-        environment = dict(os.environ, XDG_CONFIG_HOME=str(work / "config"), TMPDIR=str(self.temp))
+        self.backups = work / "data" / "tessalink" / "backups"
+        environment = dict(os.environ, XDG_CONFIG_HOME=str(work / "config"), XDG_DATA_HOME=str(work / "data"),
+                           TMPDIR=str(self.temp))
+        environment.pop("TESSALINK_BACKUP_DIR", None)
         self.ui = subprocess.Popen([CLI, "ui", "--listen", "127.0.0.1:0", "--no-browser", "--mode", "2",
                                     "--device", device], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                    env=environment, text=True)
@@ -117,9 +123,16 @@ def server(tmp_path_factory):
     running.stop()
 
 
+SNAPSHOT = "2026-01-02T030405Z"
+
+
 def test_nothing_answers_without_the_bearer_token(server):
-    for path in ["/api/status", "/api/files", "/api/events", "/api/backup.zip", "/api/ports"]:
-        response, data = server.request("GET", path, token=False)
+    for method, path in [("GET", "/api/status"), ("GET", "/api/files"), ("GET", "/api/events"),
+                         ("GET", "/api/backup.zip"), ("GET", "/api/ports"), ("GET", "/api/backups"),
+                         ("POST", "/api/backups"),
+                         ("GET", "/api/backups/" + SNAPSHOT), ("GET", "/api/backups/%s/plan" % SNAPSHOT),
+                         ("GET", "/api/backups/%s.zip" % SNAPSHOT), ("POST", "/api/backups/%s/restore" % SNAPSHOT)]:
+        response, data = server.request(method, path, token=False)
         assert response.status == 401, path
         assert "token" in json.loads(data)["error"]
     # Only the header counts: the token in a cookie or in the query opens nothing.
@@ -231,6 +244,79 @@ def test_a_zip_with_a_path_is_refused_and_nothing_sent(server):
     assert sorted(p.name for p in server.files.iterdir()) == ["A.TXT", "BIG.BIN"]
     assert not (server.work / "evil.txt").exists()
     assert server.temporary_files() == [next(iter(server.temporary_files()))]  # the server's own folder
+
+
+def snapshot_with(server, name, files, damage=None):
+    """A snapshot of the backup directory, written here as the manifest's
+    format has it; damage: a file whose bytes then change after the manifest
+    was written."""
+    directory = server.backups / name
+    shutil.rmtree(directory, ignore_errors=True)
+    directory.mkdir(parents=True)
+    entries = []
+    for file, content in files.items():
+        (directory / os.fsdecode(file)).write_bytes(content)
+        entry = {"name": os.fsdecode(file), "size": len(content), "sha256": hashlib.sha256(content).hexdigest()}
+        if isinstance(file, bytes):  # a handheld's Shift-JIS name, no UTF-8
+            entry.update(name="?", name_hex=file.hex())
+        entries.append(entry)
+    manifest = {"format": "tessalink-snapshot 1", "name": name, "made": "2026-01-02T03:04:05Z",
+                "listed": len(files), "marked": False, "mark": "", "files": entries}
+    (directory / ".tessalink-manifest.json").write_text(json.dumps(manifest))
+    if damage:
+        content = bytearray(files[damage])
+        content[0] ^= 0x01
+        (directory / damage).write_bytes(bytes(content))
+
+
+def test_a_snapshot_name_that_is_none_is_refused_before_anything_is_read(server):
+    snapshot_with(server, SNAPSHOT, {"A.TXT": b"kept\r\n"})
+    (server.work / "outside").mkdir()
+    before = server.handheld_contacts()
+    for name in ["..", "%2E%2E", "..%2F..%2Foutside", "latest", ".tessalink-manifest.json", SNAPSHOT + "%2F..",
+                 SNAPSHOT + "%00", SNAPSHOT + "-0", SNAPSHOT + "-01", SNAPSHOT + "x", "%2Fetc", "A" * 300]:
+        for method, path in [("GET", "/api/backups/" + name), ("GET", "/api/backups/%s/plan" % name),
+                             ("GET", "/api/backups/%s.zip" % name), ("POST", "/api/backups/%s/restore" % name)]:
+            status, body = server.json(method, path)
+            # a name that holds "/" once decoded matches no route at all
+            assert status == 400 or (status == 404 and "%2F" in name), (path, body)
+            assert "job" not in body, "refused before any job began: " + path
+    assert server.handheld_contacts() == before
+    status, body = server.json("GET", "/api/backups")
+    assert status == 200 and body["directory"] == str(server.backups)
+    assert [s["name"] for s in body["snapshots"]] == [SNAPSHOT]
+    assert list((server.work / "outside").iterdir()) == []
+    shutil.rmtree(server.backups / SNAPSHOT)
+
+
+def test_a_snapshots_names_show_in_utf8(server):
+    # お茶.TXT in Shift-JIS, from the JIS table: お 82 A8, 茶 92 83.
+    tea = bytes.fromhex("82a89283") + b".TXT"
+    snapshot_with(server, SNAPSHOT, {tea: b"green\r\n", "A.TXT": b"kept\r\n"})
+    status, body = server.json("GET", "/api/backups/" + SNAPSHOT)
+    assert status == 200
+    assert [f["name"] for f in body["files"]] == ["お茶.TXT", "A.TXT"]
+    status, body = server.json("GET", "/api/backups/%s/plan" % SNAPSHOT)
+    assert status == 200 and [f["name"] for f in body["files"]] == ["お茶.TXT", "A.TXT"]
+    shutil.rmtree(server.backups / SNAPSHOT)
+
+
+def test_a_damaged_snapshot_is_refused_before_the_port_opens(server):
+    snapshot_with(server, SNAPSHOT, {"A.TXT": b"kept\r\n", "MEMO.TXT": b"Buy rice.\r\n"}, damage="MEMO.TXT")
+    status, body = server.json("GET", "/api/backups/" + SNAPSHOT)
+    assert status == 200
+    assert {f["name"]: f["state"] for f in body["files"]} == {"A.TXT": "intact", "MEMO.TXT": "damaged"}
+    status, body = server.json("GET", "/api/backups/%s/plan" % SNAPSHOT)
+    assert status == 200 and [f["name"] for f in body["damaged"]] == ["MEMO.TXT"]
+    before = server.handheld_contacts()
+    for method, path in [("POST", "/api/backups/%s/restore" % SNAPSHOT), ("GET", "/api/backups/%s.zip" % SNAPSHOT)]:
+        status, body = server.json(method, path)
+        assert status == 422, (path, body)
+        assert "MEMO.TXT" in body["error"] and "A.TXT" not in body["error"], body
+    assert server.handheld_contacts() == before
+    assert sorted(p.name for p in server.files.iterdir()) == ["A.TXT", "BIG.BIN"]
+    assert (server.files / "A.TXT").read_bytes() == b"first\r\n"
+    shutil.rmtree(server.backups / SNAPSHOT)
 
 
 def test_a_body_beyond_the_bound_is_refused_before_it_is_read(server):

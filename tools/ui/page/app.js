@@ -820,3 +820,6 @@ async function start() {
 }
 
 start();
+
+// What the page's other panels (backups.js) build on.
+export { $, attachmentName, byteCount, durationText, refreshList, request, requestJson, run, saveBlob, showMessage };

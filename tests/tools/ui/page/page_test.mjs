@@ -3,9 +3,11 @@
 // handheld as processes on a pseudo-terminal, the way a person uses it: the
 // list, the serial ports offered for the device, a drag-and-drop upload, a
 // download, delete with its confirmation, the backup .zip and its restore,
-// text both ways, Cancel during a slow transfer, a mode that does not
-// answer, the keyboard and a narrow window. Every byte is
-// compared with the emulator's directory. Screenshots go to OUTDIR.
+// text both ways, Cancel during a slow transfer, a mode that does not answer,
+// the Backups panel's snapshots (two backups with their differences, a
+// restore after its plan, a snapshot as a .zip), the keyboard and a narrow
+// window. Every byte is compared with the emulator's directory. Screenshots go
+// to OUTDIR.
 //
 // Exits 77 (skipped) when Chromium or the test's npm packages are missing,
 // unless TESSALINK_REQUIRE_BROWSER=1.
@@ -108,6 +110,8 @@ for (const signal of ['SIGINT', 'SIGTERM'])
 // the user's TESSALINK_* variables.
 const childEnv = Object.fromEntries(Object.entries(process.env).filter(([key]) => !key.startsWith('TESSALINK_')));
 childEnv.XDG_CONFIG_HOME = path.join(work, 'config');
+// The Backups panel's default directory lies under the data directory.
+childEnv.XDG_DATA_HOME = path.join(work, 'data');
 
 function startProcess(name, program, args, stopSignal) {
   const log = fs.openSync(path.join(work, `${name}.log`), 'w');
@@ -532,6 +536,80 @@ await scenario('text both ways', async () => {
   check('the handheld\'s text is shown', received === handheldTextShown, JSON.stringify(received));
 });
 
+// Two backups with a file added, one changed and one removed between them;
+// the older snapshot restored after its plan, and downloaded as a .zip.
+await scenario('backups: two snapshots, their differences, a restore after its plan, a .zip', async () => {
+  const backups = path.join(work, 'data', 'tessalink', 'backups');
+  const snapshotRows = () => page.$$eval('#snapshots-body tr', (rows) => rows.map((row) => ({
+    name: row.dataset.name, cells: [...row.cells].map((cell) => cell.textContent.trim()),
+    changes: Object.fromEntries([...row.querySelectorAll('.change')].map((c) => [c.dataset.kind, c.textContent])),
+  })));
+  const backUp = async (count) => {
+    await clearMessage();
+    await page.click('#backup-now');
+    await messageSays(new RegExp(`^Backed up ${count} files`));
+    return until('the history to show the new snapshot', async () => {
+      const rows = await snapshotRows();
+      return rows.length > 0 && fs.existsSync(path.join(backups, rows[0].name)) && rows;
+    });
+  };
+  check('the panel names the default directory under the data directory',
+    (await page.inputValue('#backup-dir')) === backups, await page.inputValue('#backup-dir'));
+  const first = Object.fromEntries(dirNames().map((name) => [name, fs.readFileSync(path.join(dir, name))]));
+  const older = (await backUp(Object.keys(first).length))[0].name;
+
+  fs.writeFileSync(path.join(dir, 'NEW.TXT'), 'added between the backups\r\n');
+  fs.writeFileSync(path.join(dir, 'MEMO.TXT'), 'Buy rice, tea and bread.\r\n');
+  fs.rmSync(path.join(dir, 'DATA.BIN'));
+  const rows = await backUp(Object.keys(first).length);
+  check('the history holds both snapshots, the newest first', rows.length === 2 && rows[1].name === older,
+    JSON.stringify(rows));
+  check('the newest shows one file added, one changed, one removed', rows[0].changes.added === 'added NEW.TXT' &&
+    rows[0].changes.changed === 'changed MEMO.TXT' && rows[0].changes.removed === 'removed DATA.BIN',
+  JSON.stringify(rows[0]));
+  check('the older is the first snapshot', rows[1].cells[3] === 'the first snapshot', JSON.stringify(rows[1]));
+  const firstBytes = Object.values(first).reduce((sum, bytes) => sum + bytes.length, 0);
+  check('the older shows its files and bytes', rows[1].cells[1] === String(Object.keys(first).length) &&
+    rows[1].cells[2] === sizeText(firstBytes), JSON.stringify(rows[1]));
+
+  await page.click(`button[aria-label="Show the files of ${older}"]`);
+  await until('the older snapshot\'s files', async () => (await text('#snapshot-title')) === `Snapshot ${older}`);
+  const files = await page.$$eval('#snapshot-body tr', (trs) => trs.map((tr) => [...tr.cells].map((c) => c.textContent)));
+  check('its files are listed, each checked intact', files.map((f) => f[0]).sort().join(' ') ===
+    Object.keys(first).join(' ') && files.every((f) => f[3] === 'intact'), JSON.stringify(files));
+  await page.evaluate(() => { document.getElementById('job').hidden = true; });
+  await clearMessage();
+  await page.locator('#backups-section').screenshot({ path: path.join(outdir, 'ui-page-backups.png') });
+
+  await page.click('#snapshot-restore');
+  await until('the restore\'s plan', () => page.isVisible('#restore-plan'));
+  const summary = await text('#restore-plan-summary');
+  check('the plan tells the files, bytes and time at the line\'s speed', new RegExp(
+    `^${Object.keys(first).length} files, ${sizeText(firstBytes)} bytes: about \\d+ (s|min)`).test(summary) &&
+    /at [\d,]+ bit\/s/.test(summary), summary);
+  await page.screenshot({ path: path.join(outdir, 'ui-page-restore-plan.png') });
+  await page.keyboard.press('Escape');
+  await until('the plan to close', async () => !(await page.isVisible('#restore-plan')));
+  check('Escape restores nothing', !fs.existsSync(path.join(dir, 'DATA.BIN')));
+  await page.click('#snapshot-restore');
+  await until('the restore\'s plan', () => page.isVisible('#restore-plan'));
+  await clearMessage();
+  await page.click('#restore-plan-go');
+  await messageSays(/^Restored snapshot/);
+  for (const [name, bytes] of Object.entries(first))
+    check(`${name} is restored byte for byte`, sameBytes(path.join(dir, name), bytes));
+
+  const zip = await download(() => page.click('#snapshot-zip'));
+  check('the .zip is named after the snapshot', zip.name === `backup-${older}.zip`, zip.name);
+  const entries = execFileSync('unzip', ['-Z1', zip.file], { encoding: 'utf8' }).trim().split('\n').sort();
+  check('the .zip holds the snapshot\'s files', entries.join(' ') === Object.keys(first).join(' '), `${entries}`);
+  for (const name of entries)
+    check(`${name} in the snapshot's .zip is byte for byte the first backup's`,
+      execFileSync('unzip', ['-p', zip.file, name]).equals(first[name]));
+  Object.assign(originals, first, { 'NEW.TXT': fs.readFileSync(path.join(dir, 'NEW.TXT')) });
+  await listShows(Object.keys(originals));
+});
+
 await scenario('the keyboard', async () => {
   await page.focus('#refresh');
   const reached = [];
@@ -551,7 +629,7 @@ await scenario('the keyboard', async () => {
   }
   const labels = reached.map((r) => r.label);
   for (const wanted of ['upload', 'backup', 'restore', 'release', 'Download MEMO.TXT', 'Delete MEMO.TXT',
-    'text-send', 'text-recv', 'settings-save'])
+    'text-send', 'text-recv', 'settings-save', 'backup-dir', 'backup-now', 'snapshot-restore', 'snapshot-zip'])
     check(`Tab reaches ${wanted}`, labels.includes(wanted), labels.join(', '));
   check('the focus is visible on each', reached.every((r) => r.outline),
     reached.filter((r) => !r.outline).map((r) => r.label).join(', '));
@@ -563,6 +641,9 @@ await scenario('a narrow window', async () => {
   const widths = await page.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
   check('nothing overflows a 400 px window', widths[0] <= widths[1], `${widths[0]} > ${widths[1]}`);
   await page.screenshot({ path: path.join(outdir, 'ui-page-narrow.png'), fullPage: true });
+  await page.evaluate(() => { document.getElementById('job').hidden = true; });
+  await clearMessage();
+  await page.locator('#backups-section').screenshot({ path: path.join(outdir, 'ui-page-backups-narrow.png') });
   await page.setViewportSize({ width: 1280, height: 900 });
 });
 
@@ -582,7 +663,7 @@ await scenario('the list follows the device the settings name', async () => {
 
 // The actions that start a job, as the page shows them while one runs.
 const jobActions = ['#refresh', '#upload', '#backup', '#restore', '#release', '#text-send', '#text-recv',
-  'button[aria-label="Download SLOW.BIN"]', 'button[aria-label="Delete SLOW.BIN"]'];
+  '#backup-now', '#snapshot-restore', 'button[aria-label="Download SLOW.BIN"]', 'button[aria-label="Delete SLOW.BIN"]'];
 
 await scenario('Cancel during a slow transfer', async () => {
   await listShows(['SLOW.BIN']);
