@@ -51,12 +51,17 @@ start_emulator() {
   declare -g "$1_device=$(cut -d= -f2 "$work/env-$1")"
 }
 
+# start_watch [PROBE_TIMEOUT]
 start_watch() {
+  [ -f "$work/watch.out" ] && cat "$work/watch.out" >> "$work/earlier-watches.out"
   : > "$work/watch.out"
-  "$cli" watch "$work/backup" --mode "$mode" --device "$link" --every 1 --probe-timeout 1 \
+  "$cli" watch "$work/backup" --mode "$mode" --device "$link" --every 1 --probe-timeout "${1:-1}" \
     --trace "$work/trace" >> "$work/watch.out" 2> "$work/watch.err" &
   watch_pid=$!
 }
+
+# Part of B.BIN has arrived: its file in the fetch's directory is not empty.
+fetch_under_way() { [ -n "$(find "$work/backup" -mindepth 2 -name 1 -size +1k 2> /dev/null)" ]; }
 
 stop_watch() {
   kill -TERM "$watch_pid"
@@ -74,8 +79,8 @@ pids+=($!)
 until_true 5 test -s "$work/silent.path"
 point_link_at "$(cat "$work/silent.path")"
 check "the device that appeared is found" until_true 5 said "$link is there"
-check "it is probed, and again after a probe that got no answer" \
-  until_true 10 test "$(cat "$work/silent.count" 2> /dev/null || echo 0)" -ge 2
+silent_probes_reach() { [ "$(cat "$work/silent.count" 2> /dev/null || echo 0)" -ge "$1" ]; }
+check "it is probed, and again after a probe that got no answer" until_true 10 silent_probes_reach 2
 check "nothing answering: no snapshot" test "$(snapshots)" -eq 0
 
 # The handheld on the same path: one snapshot, and still one after three more probes.
@@ -85,8 +90,9 @@ check "the handheld is found and backed up" until_true 15 said "backed up: snaps
 check "one snapshot" test "$(snapshots)" -eq 1
 # Each list the handheld answered, in the library's trace.
 answered() { grep -c 'done KIVO_LinkFileList: 0$' "$work/trace"; }
+answered_reach() { [ "$(answered)" -ge "$1" ]; }
 answered_before=$(answered)
-check "three more probes answered" until_true 15 test "$(answered)" -ge $((answered_before + 3))
+check "three more probes answered" until_true 15 answered_reach $((answered_before + 3))
 check "still one snapshot after them" test "$(snapshots)" -eq 1
 
 # Between probes another program opens and locks the port; while it holds
@@ -112,7 +118,7 @@ sys.exit(1)
 PY
 check "a probe meeting the held port says so" said "cannot probe"
 check "the handheld still answers, and no second snapshot is made" \
-  until_true 10 test "$(answered)" -ge $((answered_before + 5))
+  until_true 10 answered_reach $((answered_before + 5))
 check "still one snapshot after the port was held" test "$(snapshots)" -eq 1
 
 stop_watch
@@ -125,12 +131,13 @@ check "two snapshots" test "$(snapshots)" -eq 2
 stop_watch
 cp -a "$work/backup" "$work/good"
 
-# SIGTERM in the middle of a backup, on a slow line.
-start_emulator slow 1200
+# SIGTERM in the middle of a backup, on a slow line (where a whole list
+# takes seconds, and a probe's time-out must wait for it).
+start_emulator slow 4800
 point_link_at "$slow_device"
-start_watch
+start_watch 10
 check "the slow backup is under way" \
-  until_true 30 test -n "$(find "$work/backup" -mindepth 2 -name 1 -size +1k 2> /dev/null)"
+  until_true 30 fetch_under_way
 stop_watch
 check "SIGTERM during a backup: exit status 0" test "$watch_status" -eq 0
 check "no new snapshot" test "$(snapshots)" -eq 2
@@ -138,6 +145,6 @@ check "nothing left behind" test -z "$(ls -A "$work/backup" | grep '^\.')"
 check "the earlier snapshots are byte for byte as they were" diff -r "$work/good" "$work/backup"
 
 if [ "$failures" -ne 0 ]; then
-  echo "--- watch output"; cat "$work/watch.out" "$work/watch.err"
+  echo "--- watch output"; cat "$work/earlier-watches.out" "$work/watch.out" "$work/watch.err"
 fi
 finish

@@ -14,6 +14,7 @@
 #include <ostream>
 
 #include "port_holders.h"
+#include "support/case_name.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -136,6 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                         false},
         CommandLineCase{"OtherProgram", "minicom", "minicom\0watch\0"s, false},
         CommandLineCase{"NoCommandLine", "tessalink", "", false}),
-    [](const ::testing::TestParamInfo<CommandLineCase> &info) { return info.param.name; });
+    CaseName());
 
 }  // namespace
