@@ -115,12 +115,13 @@ public:
         WatchStep step = m_watcher.Start(m_exists, Clock::now());
         while (!CancelRequested()) {
             Tell(step.news);
-            if (step.action == WatchAction::kProbe)
-                step = m_watcher.On(Probe(), Clock::now());
-            else if (step.action == WatchAction::kBackUp)
-                step = m_watcher.On(BackUp(), Clock::now());
-            else
+            if (step.action == WatchAction::kWait) {
                 step = Wait();
+                continue;
+            }
+            // The outcome first: the time is that of its end.
+            const WatchEvent outcome = step.action == WatchAction::kProbe ? Probe() : BackUp();
+            step = m_watcher.On(outcome, Clock::now());
         }
         Say("stopped");
     }

@@ -22,18 +22,19 @@ was_open = False
 poller = select.poll()
 poller.register(master, select.POLLIN)
 while True:
-    events = poller.poll(1000)
-    hung_up = any(event & select.POLLHUP for _, event in events)
-    if events and not hung_up:
-        if not was_open:
-            opened += 1
-            with open(sys.argv[2], "w") as out:
-                out.write("%d\n" % opened)
+    events = poller.poll(100)
+    if any(event & select.POLLHUP for _, event in events):
+        was_open = False
+        time.sleep(0.01)  # a hung-up master polls ready at once
+        continue
+    if not was_open:  # no hang-up: someone has the terminal open
+        opened += 1
+        with open(sys.argv[2] + ".tmp", "w") as out:
+            out.write("%d\n" % opened)
+        os.rename(sys.argv[2] + ".tmp", sys.argv[2])
         was_open = True
+    if events:
         try:
             os.read(master, 4096)
         except OSError:
             pass
-    elif hung_up:
-        was_open = False
-        time.sleep(0.01)  # a hung-up master polls ready at once

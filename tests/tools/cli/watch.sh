@@ -117,8 +117,9 @@ for _ in range(200):
 sys.exit(1)
 PY
 check "a probe meeting the held port says so" said "cannot probe"
-check "the handheld still answers, and no second snapshot is made" \
-  until_true 10 answered_reach $((answered_before + 5))
+answered_after_hold=$(answered)
+check "after the port is free again, three more probes answered" \
+  until_true 15 answered_reach $((answered_after_hold + 3))
 check "still one snapshot after the port was held" test "$(snapshots)" -eq 1
 
 stop_watch
