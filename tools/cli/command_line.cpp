@@ -267,13 +267,14 @@ void AddCommands(CLI::App &app, Request &request)
     watch->add_option("directory", request.directory,
                       "Directory of the snapshots (default: one per device under backup-dir, named after its "
                       "stable link)");
+    // A day at most: a time beyond the clock's range would wrap.
     watch->add_option("--every", request.watchEvery, "Seconds between probes (default 10)")
         ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.01, 86400.0));
     watch->add_option("--probe-timeout", request.probeTimeout,
                       "Seconds a probe waits for the handheld's answer (default 3)")
         ->type_name("SECONDS")
-        ->check(CLI::PositiveNumber);
+        ->check(CLI::Range(0.01, 86400.0));
     watch->footer(SnapshotAbout(kWatchAbout, true));
 
     CLI::App *backups = app.add_subcommand("backups", "List the snapshots of a backup directory, newest first, "

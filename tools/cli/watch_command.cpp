@@ -12,6 +12,7 @@
 #include "backup_commands.h"
 #include "cancel_signal.h"
 #include "device_events.h"
+#include "link_commands.h"
 #include "link_report.h"
 #include "result_codes.h"
 #include "serial_ports.h"
@@ -246,13 +247,10 @@ private:
 
 int RunWatch(Request request)
 {
-    InstallCancelHandler();
-    KIVO_SetMessageBoxes(0);
     UserConfig config;
-    config.path = UserConfigPath();
-    const std::string malformed = LoadUserConfig(config);
-    if (!malformed.empty())
-        return ReportFailure(request.command, malformed, kExitUsage);
+    int status = kExitSuccess;
+    if (!StartLinkJob(request, config, status))
+        return status;
     const SettingsOutcome settings = ResolveLinkSettings(request.givenSettings, config, request.link);
     if (!settings.problem.empty())
         return ReportFailure(request.command, settings.problem, settings.exitStatus);
