@@ -1,16 +1,17 @@
 #include "watcher.h"
 
+#include <algorithm>
+
 namespace core {
 
 Watcher::Watcher(Clock::duration interval) : m_interval(interval) {}
 
 WatchStep Watcher::Start(bool deviceExists, Clock::time_point now)
 {
-    static_cast<void>(now);
     if (!deviceExists)
         return WaitForDevice(WatchNews::kWaitingForDevice);
     m_state = WatchState::kArmed;
-    return Run(WatchAction::kProbe, WatchNews::kDeviceThere);
+    return Run(WatchAction::kProbe, WatchNews::kDeviceThere, now);
 }
 
 WatchStep Watcher::On(WatchEvent event, Clock::time_point now)
@@ -18,12 +19,12 @@ WatchStep Watcher::On(WatchEvent event, Clock::time_point now)
     switch (event) {
     case WatchEvent::kTime:
         if ((m_state == WatchState::kArmed || m_state == WatchState::kLinked) && !m_probing && now >= m_wakeAt)
-            return Run(WatchAction::kProbe, WatchNews::kNone);
+            return Run(WatchAction::kProbe, WatchNews::kNone, now);
         break;
     case WatchEvent::kDeviceAppeared:
         if (m_state == WatchState::kAbsent) {
             m_state = WatchState::kArmed;
-            return Run(WatchAction::kProbe, WatchNews::kDeviceThere);
+            return Run(WatchAction::kProbe, WatchNews::kDeviceThere, now);
         }
         break;
     case WatchEvent::kDeviceGone:
@@ -56,24 +57,30 @@ WatchStep Watcher::OnProbe(WatchEvent event, Clock::time_point now)
     if (event == WatchEvent::kProbeUnusable) {
         const bool told = m_unusableTold;
         m_unusableTold = true;
-        return ProbeLater(now, told ? WatchNews::kNone : WatchNews::kPortUnusable);
+        return ProbeAfterProbe(now, told ? WatchNews::kNone : WatchNews::kPortUnusable);
     }
     m_unusableTold = false;
     const bool answered = event == WatchEvent::kProbeAnswered;
     if (m_state == WatchState::kArmed && answered) {
         m_state = WatchState::kBackingUp;
-        return Run(WatchAction::kBackUp, WatchNews::kFound);
+        return Run(WatchAction::kBackUp, WatchNews::kFound, now);
     }
     if (m_state == WatchState::kLinked && !answered) {
         m_state = WatchState::kArmed;
-        return ProbeLater(now, WatchNews::kLeftLinkMode);
+        return ProbeAfterProbe(now, WatchNews::kLeftLinkMode);
     }
-    return ProbeLater(now, WatchNews::kNone);
+    return ProbeAfterProbe(now, WatchNews::kNone);
 }
 
 WatchStep Watcher::ProbeLater(Clock::time_point now, WatchNews news)
 {
     m_wakeAt = now + m_interval;
+    return {WatchAction::kWait, news};
+}
+
+WatchStep Watcher::ProbeAfterProbe(Clock::time_point now, WatchNews news)
+{
+    m_wakeAt = std::max(m_probeStart + m_interval, now + m_interval / 2);
     return {WatchAction::kWait, news};
 }
 
@@ -86,9 +93,11 @@ WatchStep Watcher::WaitForDevice(WatchNews news)
     return {WatchAction::kWait, news};
 }
 
-WatchStep Watcher::Run(WatchAction action, WatchNews news)
+WatchStep Watcher::Run(WatchAction action, WatchNews news, Clock::time_point now)
 {
     m_probing = action == WatchAction::kProbe;
+    if (m_probing)
+        m_probeStart = now;
     m_wakeAt = Clock::time_point::max();
     return {action, news};
 }

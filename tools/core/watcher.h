@@ -63,7 +63,11 @@ class Watcher {
 public:
     using Clock = std::chrono::steady_clock;
 
-    // interval: between the end of one probe and the start of the next.
+    // interval: from the start of one probe to the start of the next, so
+    // that the handheld is found at most an interval and a probe after it can
+    // first answer; but the port stays free for at least half an interval
+    // between probes, for other programs, however long a probe took. After a
+    // backup, the next probe is an interval after its end.
     explicit Watcher(Clock::duration interval);
 
     WatchStep Start(bool deviceExists, Clock::time_point now);
@@ -76,14 +80,16 @@ public:
 
 private:
     WatchStep ProbeLater(Clock::time_point now, WatchNews news);
+    WatchStep ProbeAfterProbe(Clock::time_point now, WatchNews news);
     WatchStep WaitForDevice(WatchNews news);
-    WatchStep Run(WatchAction action, WatchNews news);
+    WatchStep Run(WatchAction action, WatchNews news, Clock::time_point now);
     WatchStep OnProbe(WatchEvent event, Clock::time_point now);
 
     Clock::duration m_interval;
     WatchState m_state = WatchState::kAbsent;
     Clock::time_point m_wakeAt = Clock::time_point::max();
     bool m_probing = false;         // a probe runs: its outcome is awaited
+    Clock::time_point m_probeStart; // when the last probe began
     bool m_unusableTold = false;    // kPortUnusable said since the last probe that got through
 };
 

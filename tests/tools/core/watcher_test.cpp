@@ -69,9 +69,10 @@ INSTANTIATE_TEST_SUITE_P(
                 true,
                 {kProbe, WatchNews::kDeviceThere},
                 {{3, WatchEvent::kProbeSilent, kWait, WatchNews::kNone},
-                 {12, WatchEvent::kTime, kWait, WatchNews::kNone},  // before 3 + 10: not yet
-                 {13, WatchEvent::kTime, kProbe, WatchNews::kNone},
+                 {9, WatchEvent::kTime, kWait, WatchNews::kNone},  // before 0 + 10: not yet
+                 {10, WatchEvent::kTime, kProbe, WatchNews::kNone},
                  {14, WatchEvent::kProbeAnswered, kBackUp, WatchNews::kFound},
+                 {59, WatchEvent::kTime, kWait, WatchNews::kNone},  // no probe while it backs up
                  {60, WatchEvent::kBackupDone, kWait, WatchNews::kBackedUp},
                  {70, WatchEvent::kTime, kProbe, WatchNews::kNone},
                  {71, WatchEvent::kProbeAnswered, kWait, WatchNews::kNone},
@@ -165,15 +166,24 @@ INSTANTIATE_TEST_SUITE_P(
                 WatchState::kBackingUp}),
     CaseName());
 
-TEST(WatcherWake, NextProbeIsAnIntervalAfterTheLastOneEnded)
+// Probes start an interval apart, but leave the port free for half an
+// interval at least; after a backup, a whole interval.
+TEST(WatcherWake, ProbesStartAnIntervalApartWithAGapForOthers)
 {
     const Clock::time_point zero{};
     Watcher watcher(seconds(10));
     watcher.Start(true, zero);
     EXPECT_EQ(watcher.WakeAt(), Clock::time_point::max());  // the probe runs
     watcher.On(WatchEvent::kProbeSilent, zero + seconds(3));
-    EXPECT_EQ(watcher.WakeAt(), zero + seconds(13));
-    watcher.On(WatchEvent::kDeviceGone, zero + seconds(4));
+    EXPECT_EQ(watcher.WakeAt(), zero + seconds(10));
+    watcher.On(WatchEvent::kTime, zero + seconds(10));
+    watcher.On(WatchEvent::kProbeSilent, zero + seconds(18));  // a long probe
+    EXPECT_EQ(watcher.WakeAt(), zero + seconds(23));
+    watcher.On(WatchEvent::kTime, zero + seconds(23));
+    watcher.On(WatchEvent::kProbeAnswered, zero + seconds(24));
+    watcher.On(WatchEvent::kBackupDone, zero + seconds(40));
+    EXPECT_EQ(watcher.WakeAt(), zero + seconds(50));
+    watcher.On(WatchEvent::kDeviceGone, zero + seconds(41));
     EXPECT_EQ(watcher.WakeAt(), Clock::time_point::max());  // only the device's return wakes it
 }
 
