@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <ctime>
 #include <vector>
 
@@ -263,6 +264,13 @@ int RunWatch(Request request)
             request.link.backupDirectory.empty() ? DefaultBackupDirectory() : request.link.backupDirectory;
         if (base.empty())
             return ReportFailure(request.command, "no backup directory: give DIR, or set backup-dir", kExitUsage);
+        // The backup directory itself may not exist yet (the first watch of
+        // the user); each device's own directory the first backup makes.
+        std::error_code error;
+        std::filesystem::create_directories(base, error);
+        if (error)
+            return ReportFileFailure(request.command, "cannot create the backup directory '" + base + "': " +
+                                                          error.message());
         directory = base + "/" + WatchDirectoryName(request.link.device, StableDeviceName(request.link.device));
     }
     Watch(request, directory).Run();

@@ -132,6 +132,17 @@ check "two snapshots" test "$(snapshots)" -eq 2
 stop_watch
 cp -a "$work/backup" "$work/good"
 
+# Without DIR: a directory of its own for the device under the user's data
+# directory, made with its parents.
+: > "$work/watch.out"
+XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config \
+  "$cli" watch --mode "$mode" --device "$link" --every 1 --probe-timeout 1 >> "$work/watch.out" 2>&1 &
+watch_pid=$!
+check "without DIR, it backs up too" until_true 15 said "backed up: snapshot"
+stop_watch
+own=$work/data/tessalink/backups/$(sed 's|^/||; s|/|_|g' <<< "$link")
+check "into the device's own directory under the data directory" test -d "$own/latest"
+
 # SIGTERM in the middle of a backup, on a slow line (where a whole list
 # takes seconds, and a probe's time-out must wait for it).
 start_emulator slow 4800
