@@ -27,6 +27,10 @@ mkdir "$work/dir"
 printf 'small file\n' > "$work/dir/A.TXT"
 head -c 12000 /dev/urandom > "$work/dir/B.BIN"
 link=$work/handheld  # the device the watch is given: a link, made later
+# A notify-send that notes what it was asked to show.
+mkdir "$work/bin"
+printf '#!/bin/sh\nprintf "%%s|" "$@" >> "%s/notified"\necho >> "%s/notified"\n' "$work" "$work" > "$work/bin/notify-send"
+chmod +x "$work/bin/notify-send"
 
 # until SECONDS COMMAND...: waits for the command to succeed, polling.
 until_true() {
@@ -55,7 +59,7 @@ start_emulator() {
 start_watch() {
   [ -f "$work/watch.out" ] && cat "$work/watch.out" >> "$work/earlier-watches.out"
   : > "$work/watch.out"
-  "$cli" watch "$work/backup" --mode "$mode" --device "$link" --every 1 --probe-timeout "${1:-1}" \
+  PATH=$work/bin:$PATH "$cli" watch "$work/backup" --mode "$mode" --device "$link" --every 1 --probe-timeout "${1:-1}" \
     --trace "$work/trace" >> "$work/watch.out" 2> "$work/watch.err" &
   watch_pid=$!
 }
@@ -88,6 +92,7 @@ start_emulator handheld 0
 point_link_at "$handheld_device"
 check "the handheld is found and backed up" until_true 15 said "backed up: snapshot"
 check "one snapshot" test "$(snapshots)" -eq 1
+check "a desktop notification tells of it" until_true 5 grep -q 'Handheld backed up|snapshot .*: 2 files, the first|' "$work/notified"
 # Each list the handheld answered, in the library's trace.
 answered() { grep -c 'done KIVO_LinkFileList: 0$' "$work/trace"; }
 answered_reach() { [ "$(answered)" -ge "$1" ]; }
