@@ -148,6 +148,20 @@ stop_watch
 own=$work/data/tessalink/backups/$(sed 's|^/||; s|/|_|g' <<< "$link")
 check "into the device's own directory under the data directory" test -d "$own/latest"
 
+# A backup that fails (a directory of 0.2, files directly in it) is told,
+# with a notification, and the watch goes on probing.
+mkdir "$work/loose" && printf 'old\n' > "$work/loose/MEMO.TXT"
+: > "$work/watch.out"
+PATH=$work/bin:$PATH "$cli" watch "$work/loose" --mode "$mode" --device "$link" --every 1 --probe-timeout 1 \
+  --trace "$work/trace" >> "$work/watch.out" 2>&1 &
+watch_pid=$!
+check "a failed backup is told with the tool's words" until_true 15 said "backup failed: .*0\.2"
+check "and notified" until_true 5 grep -q 'Handheld backup failed|' "$work/notified"
+answered_after_failure=$(answered)
+check "the watch goes on probing after it" until_true 10 answered_reach $((answered_after_failure + 2))
+stop_watch
+check "the directory of 0.2 is as it was" test "$(ls -A "$work/loose")" = MEMO.TXT
+
 # SIGTERM in the middle of a backup, on a slow line (where a whole list
 # takes seconds, and a probe's time-out must wait for it).
 start_emulator slow 4800
