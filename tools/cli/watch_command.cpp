@@ -99,11 +99,16 @@ std::string NewestSnapshotText(const std::string &directory)
            " changed, " + std::to_string(changes.removed.size()) + " removed";
 }
 
+Clock::duration IntervalOf(const Request &request)
+{
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(request.watchEvery));
+}
+
 class Watch {
 public:
     Watch(const Request &request, std::string directory)
         : m_request(request), m_directory(std::move(directory)), m_device(request.link.device),
-          m_watcher(std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(request.watchEvery))),
+          m_watcher(IntervalOf(request)),
           m_events(m_device)
     {
         sigemptyset(&m_ending);
@@ -139,10 +144,8 @@ private:
         ::sigprocmask(SIG_BLOCK, &m_ending, &before);
         if (!CancelRequested()) {
             const Clock::time_point now = Clock::now();
-            const Clock::time_point until = m_watcher.WakeAt() == Clock::time_point::max()
-                                                ? now + std::chrono::duration_cast<Clock::duration>(
-                                                            std::chrono::duration<double>(m_request.watchEvery))
-                                                : m_watcher.WakeAt();
+            const Clock::time_point until =
+                m_watcher.WakeAt() == Clock::time_point::max() ? now + IntervalOf(m_request) : m_watcher.WakeAt();
             m_events.Wait(std::chrono::ceil<std::chrono::milliseconds>(until - now), before);
         }
         ::sigprocmask(SIG_SETMASK, &before, nullptr);
@@ -162,7 +165,8 @@ private:
     WatchEvent Probe()
     {
         StagedOutput list("-");
-        if (!list.Create().empty())
+        m_unusable = list.Create();
+        if (!m_unusable.empty())
             return WatchEvent::kProbeUnusable;
         TerminalLine quiet(false);
         const CallResult call = RunWithWindow({"", m_request.probeTimeout, ""}, 0, quiet, [&](KIVO_HWND window) {
