@@ -42,7 +42,7 @@ for path in usr/bin/tessalink usr/bin/tessalink-handheld usr/bin/tevlaunch usr/i
     usr/share/man/man1/tessalink.1.gz usr/share/man/man1/tessalink-handheld.1.gz \
     usr/share/bash-completion/completions/tessalink usr/share/bash-completion/completions/tessalink-handheld \
     usr/share/doc/tessalink/copyright usr/share/doc/tessalink/LICENSE usr/share/doc/tessalink/changelog.Debian.gz \
-    usr/share/tessalink/results.tsv \
+    usr/share/tessalink/results.tsv "usr/lib/systemd/user/tessalink-watch@.service" \
     usr/lib/python3/dist-packages/tessalink/__init__.py usr/lib/python3/dist-packages/tessalink/py.typed \
     usr/lib/python3/dist-packages/tessalink/results.tsv usr/lib/python3/dist-packages/tessalink/LIBRARY \
     "usr/share/tessalink/python/tessalink-$version-py3-none-any.whl"; do

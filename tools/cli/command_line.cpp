@@ -52,6 +52,14 @@ constexpr char kBackupAbout[] =
     "and never taken for the last good one. A directory with files directly in it (a backup of 0.2) is left "
     "as it is: back up into a new directory. A marked snapshot ends with exit status 0; a file of the "
     "directory that cannot be written, with 4.";
+constexpr char kWatchAbout[] =
+    "The port is open only while a probe (a list) or a backup runs, so other programs can use it in between. "
+    "When the handheld answers, one snapshot is made as backup makes it; then the watch only probes until the "
+    "handheld leaves link mode (no answer, or the device gone), and backs up again the next time it answers. "
+    "Each event is one line on standard output, after the time; with notify-send on the PATH, a backup made or "
+    "failed is also a desktop notification. A failed backup does not end the watch. SIGTERM or Ctrl-C ends it "
+    "with exit status 0, a running backup cancelled and leaving no new snapshot. See docs/watch.md for a "
+    "systemd user unit per device.";
 constexpr char kRestoreAbout[] =
     "First the plan (files, bytes, time on the line), then every file hashed against the snapshot's "
     "manifest: a damaged or missing file stops the restore before the port is opened (exit status 9). "
@@ -262,6 +270,22 @@ void AddCommands(CLI::App &app, Request &request)
                       "Show the plan and check the files against the manifest, but open no port");
     AddVariantOption(*restore, request.variant);
     restore->footer(SnapshotAbout(kRestoreAbout, true));
+
+    CLI::App *watch = AddLinkCommand(app, request, "watch",
+                                     "Back the handheld up each time it enters link mode: waits for the device, "
+                                     "probes it, and makes one snapshot per connection");
+    watch->add_option("directory", request.directory,
+                      "Directory of the snapshots (default: one per device under backup-dir, named after its "
+                      "stable link)");
+    // A day at most: a time beyond the clock's range would wrap.
+    watch->add_option("--every", request.watchEvery, "Seconds between probes (default 10)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.01, 86400.0));
+    watch->add_option("--probe-timeout", request.probeTimeout,
+                      "Seconds a probe waits for the handheld's answer (default 3)")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.01, 86400.0));
+    watch->footer(SnapshotAbout(kWatchAbout, true));
 
     CLI::App *backups = app.add_subcommand("backups", "List the snapshots of a backup directory, newest first, "
                                                       "with what changed in each, or one snapshot's files");

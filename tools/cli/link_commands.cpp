@@ -177,18 +177,27 @@ bool IsLinkCommand(const std::string &command)
     return Commands().count(command) != 0 || command == "detect";
 }
 
-int RunLinkCommand(Request request)
+bool StartLinkJob(const Request &request, UserConfig &config, int &status)
 {
     // From the start: a signal before the first call cancels that call, and
     // the stage files go with the job's ending.
     InstallCancelHandler();
     // The tool tells a port that cannot be used in its own words, once.
     KIVO_SetMessageBoxes(0);
-    UserConfig config;
     config.path = UserConfigPath();
     const std::string malformed = LoadUserConfig(config);
-    if (!malformed.empty())
-        return ReportFailure(request.command, malformed, kExitUsage);
+    if (malformed.empty())
+        return true;
+    status = ReportFailure(request.command, malformed, kExitUsage);
+    return false;
+}
+
+int RunLinkCommand(Request request)
+{
+    UserConfig config;
+    int status = kExitSuccess;
+    if (!StartLinkJob(request, config, status))
+        return status;
     if (request.command == "detect")
         return RunDetect(request, config);
     const SettingsOutcome settings = ResolveLinkSettings(request.givenSettings, config, request.link);

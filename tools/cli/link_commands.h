@@ -7,10 +7,18 @@
 #include <string>
 
 #include "request.h"
+#include "user_config.h"
 
 namespace cli {
 
 bool IsLinkCommand(const std::string &command);
+
+// What every job that talks to the handheld does first: signals cancel its
+// calls from now on, the library's message boxes are off (the tool says what
+// is wrong in its own words), and the configuration file is read. False,
+// with the failure reported and its exit status in status, when the file is
+// malformed.
+bool StartLinkJob(const Request &request, core::UserConfig &config, int &status);
 
 // Takes the settings together (command line, environment, configuration),
 // runs the request's link subcommand and returns the tool's exit status.

@@ -40,7 +40,8 @@ struct Request {
     // standard output for the stores).
     std::string localPath;
 
-    // backup, restore: the directory the files are kept in
+    // backup, restore, watch: the directory the files are kept in (watch: ""
+    // for one per device under the backup directory)
     std::string directory;
     // backup: shell patterns of the names to fetch (none: every file)
     std::vector<std::string> onlyPatterns;
@@ -54,6 +55,10 @@ struct Request {
     bool json = false;
     // prune, backup: how many of the newest good snapshots to keep (0: backup does not prune)
     size_t keep = 0;
+
+    // watch: seconds between probes, and how long a probe waits for an answer
+    double watchEvery = 10;
+    double probeTimeout = 3;
 
     // put: the files to send and their names on the handheld; delete: the
     // names to delete.

@@ -32,6 +32,25 @@ std::string ProgramName(const std::string &processDir)
     return name;
 }
 
+// Whether the process is `tessalink watch`: its subcommand, the first
+// argument that is no option, is "watch".
+bool IsWatch(const std::string &processDir, const std::string &name)
+{
+    if (name != "tessalink")
+        return false;
+    std::ifstream file(processDir + "/cmdline", std::ios::binary);
+    std::string argument;
+    bool first = true;
+    while (std::getline(file, argument, '\0')) {
+        if (first || (!argument.empty() && argument[0] == '-')) {
+            first = false;
+            continue;
+        }
+        return argument == "watch";
+    }
+    return false;
+}
+
 // Whether any open file of the process is the device; false with hidden set
 // when its open files cannot be read.
 bool HoldsDevice(const std::string &processDir, dev_t device, bool &hidden)
@@ -72,8 +91,10 @@ PortHolders HoldersOf(const std::string &device, const std::string &procRoot)
             continue;
         const std::string processDir = procRoot + "/" + entry->d_name;
         bool hidden = false;
-        if (HoldsDevice(processDir, node.st_rdev, hidden))
-            found.holders.push_back({static_cast<pid_t>(std::stol(entry->d_name)), ProgramName(processDir)});
+        if (HoldsDevice(processDir, node.st_rdev, hidden)) {
+            const std::string name = ProgramName(processDir);
+            found.holders.push_back({static_cast<pid_t>(std::stol(entry->d_name)), name, IsWatch(processDir, name)});
+        }
         else if (hidden)
             found.someHidden = true;
     }
@@ -88,7 +109,9 @@ std::string DescribeHolders(const std::vector<PortHolder> &holders)
     for (const PortHolder &holder : holders) {
         if (!text.empty())
             text += ", ";
-        text += std::to_string(holder.pid) + " (" + holder.name + ")";
+        text += std::to_string(holder.pid) + " (" +
+                (holder.watch ? "tessalink watch, backing up or probing: it lets go within seconds" : holder.name) +
+                ")";
     }
     return text;
 }

@@ -14,6 +14,7 @@ namespace core {
 struct PortHolder {
     pid_t pid = 0;
     std::string name;  // the program's name as the system shows it (comm)
+    bool watch = false;  // a `tessalink watch`, which holds the port while it probes or backs up
 };
 
 struct PortHolders {
@@ -27,7 +28,8 @@ struct PortHolders {
 // where the process table is mounted (tests give a folder of their own).
 PortHolders HoldersOf(const std::string &device, const std::string &procRoot = "/proc");
 
-// "1234 (minicom)", several joined by ", ".
+// "1234 (minicom)", several joined by ", "; a watch is named as one: "1234
+// (tessalink watch, backing up or probing: it lets go within seconds)".
 std::string DescribeHolders(const std::vector<PortHolder> &holders);
 
 }  // namespace core

@@ -138,8 +138,20 @@ int ReportResult(const std::string &command, int32_t result)
     return ReportFailure(command, MessageFor(result), ExitStatusFor(result));
 }
 
+namespace {
+
+std::string g_lastReportedFailure;
+
+}  // namespace
+
+const std::string &LastReportedFailure()
+{
+    return g_lastReportedFailure;
+}
+
 int ReportFailure(const std::string &command, const std::string &message, int exitStatus)
 {
+    g_lastReportedFailure = message;
     std::fprintf(stderr, "tessalink %s: %s\n", command.c_str(), message.c_str());
     return exitStatus;
 }

@@ -66,6 +66,11 @@ int ReportFailure(const std::string &command, const std::string &message, int ex
 // A local file of the tool's that failed, reported as the file error.
 int ReportFileFailure(const std::string &command, const std::string &detail);
 
+// The message of the last ReportFailure of this process, "" before any: a
+// front end that runs a subcommand as part of its own work (the watch runs
+// backup) repeats the subcommand's own words.
+const std::string &LastReportedFailure();
+
 // The table of exit statuses, as the help text shows it.
 std::string ExitStatusHelp();
 

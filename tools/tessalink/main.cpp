@@ -13,6 +13,7 @@
 #include "result_codes.h"
 #include "snapshot_commands.h"
 #include "ui_command.h"
+#include "watch_command.h"
 
 namespace {
 
@@ -36,6 +37,9 @@ int main(int argc, char *argv[])
     const cli::Request &request = outcome.request;
     if (request.command == "ui")
         return ui::RunUi(UiOptionsOf(request));
+    // A signal ends a watch with exit status 0: being stopped is how it ends.
+    if (request.command == "watch")
+        return cli::RunWatch(request);
     if (cli::IsLinkCommand(request.command)) {
         const int status = cli::RunLinkCommand(request);
         cli::EndAsSignalled();  // a SIGTERM or SIGHUP ends the tool by itself, once it has cleaned up
