@@ -163,12 +163,17 @@ stop_watch
 check "the directory of 0.2 is as it was" test "$(ls -A "$work/loose")" = MEMO.TXT
 
 # SIGTERM in the middle of a backup, on a slow line (where a whole list
-# takes seconds, and a probe's time-out must wait for it).
+# takes seconds, and a probe's time-out must wait for it); meanwhile another
+# program is told that a watch holds the port.
 start_emulator slow 4800
 point_link_at "$slow_device"
 start_watch 10
 check "the slow backup is under way" \
   until_true 30 fetch_under_way
+# Another program that wants the port meanwhile is told a watch holds it.
+"$cli" list --mode "$mode" --device "$link" --timeout 2 - > /dev/null 2> "$work/held.err"
+check "another opener meanwhile has no connection" test $? -eq 3
+check "and is told the watch holds the port" grep -q "busy: held by $watch_pid (tessalink watch" "$work/held.err"
 stop_watch
 check "SIGTERM during a backup: exit status 0" test "$watch_status" -eq 0
 check "no new snapshot" test "$(snapshots)" -eq 2
