@@ -2,13 +2,13 @@
 // tessalink.h states (KIVO_PORT_DEVICE_VARIABLE, KIVO_PORT_DEVICE_DEFAULT),
 // and the device opened as the library opens it, so that the tools name the
 // same device and see the same lock when they explain a port that will not
-// open.
+// open. One implementation serves both: the platform's port-device rules
+// (the static library tessalink_port_device, which the library's own ports
+// are opened by), declared here so that no tool includes a platform header.
 #ifndef TESSALINK_CORE_PORT_DEVICE_H
 #define TESSALINK_CORE_PORT_DEVICE_H
 
 #include <string>
-
-namespace core {
 
 // "TESSALINK_COM<port>": the variable naming the device that the port opens.
 std::string PortDeviceVariable(int port);
@@ -26,6 +26,13 @@ int OpenPortDevice(const char *path);
 // A serial device is a terminal: a character device that is none
 // (/dev/null, say) carries no line.
 bool IsSerialDevice(int fd);
+
+namespace core {
+
+using ::IsSerialDevice;
+using ::OpenPortDevice;
+using ::PortDevicePath;
+using ::PortDeviceVariable;
 
 }  // namespace core
 
