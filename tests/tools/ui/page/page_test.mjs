@@ -237,6 +237,11 @@ const forgetList = () => page.evaluate(() => { document.getElementById('files-bo
 // Clears the message, so that the next one is this action's.
 const clearMessage = () => page.evaluate(() => { document.getElementById('message').hidden = true; });
 
+// Hides the last job's outcome, so that the next one shown is this action's.
+// A list read by a click starts no panel of its own until it fails, so the
+// panel would otherwise still show the job before it.
+const forgetJobEnd = () => page.evaluate(() => { document.getElementById('job-outcome').hidden = true; });
+
 async function download(click) {
   const [saved] = await Promise.all([page.waitForEvent('download', { timeout: 15000 }), click()]);
   const file = path.join(work, `download-${saved.suggestedFilename()}`);
@@ -733,6 +738,7 @@ await scenario('a port another program holds names that program', async () => {
     try { return fs.readlinkSync(`/proc/${holder.pid}/exe`).endsWith('/sleep'); } catch { return false; }
   });
   await clearMessage();
+  await forgetJobEnd();
   await page.click('#refresh');
   const end = await jobEnd();
   check('the failure names the program that holds the port', end.outcome === 'failed' &&
