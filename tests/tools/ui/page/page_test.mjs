@@ -392,6 +392,7 @@ await scenario('drag and drop of two files', async () => {
     return transfer;
   }, Object.entries(dropped).map(([name, bytes]) => [name, bytes.toString('hex')]));
   await clearMessage();
+  await forgetJobEnd();
   const releasesBefore = releasesSeen();
   for (const type of ['dragenter', 'dragover', 'drop'])
     await page.dispatchEvent('#drop-zone', type, { dataTransfer });
@@ -404,9 +405,11 @@ await scenario('drag and drop of two files', async () => {
   const figures = await page.evaluate(() => window.figuresSeen);
   check('the progress line showed the bytes sent', figures.some((f) => /^[\d,]+ (of [\d,]+ )?bytes/.test(f)),
     JSON.stringify(figures));
+  // The answer and the job's end come on two connections, in either order.
+  const end = await jobEnd();
+  check('the job ended done', end.outcome === 'done', JSON.stringify(end));
   const bar = await page.$eval('#job-bar', (b) => ({ value: b.value, max: b.max }));
   check('the progress bar ended full', bar.value === bar.max && bar.max > 0, JSON.stringify(bar));
-  check('the job ended done', /done/.test(await text('#job-outcome')), await text('#job-outcome'));
   check('one release followed both files', releasesSeen() - releasesBefore === 1, `${releasesSeen() - releasesBefore}`);
   if (mode === '2')
     await page.check('input[name="variant"][value="1"]');
@@ -719,8 +722,10 @@ await scenario('a send that ends part way reads the list again', async () => {
   fs.writeFileSync(big, randomBytes(20000));
   await clearMessage();
   await page.setInputFiles('#upload-input', big);
-  await until('the send to be under way', async () => /^[\d,]+ of 20,000 bytes/.test(await text('#job-figures')),
-    10000, () => text('#job'));
+  // The cancelled fetch before it had as many bytes: its figures stay on
+  // show until this send's panel replaces them.
+  await until('the send to be under way', async () => (await text('#job-title')) === 'Sending BIG.BIN' &&
+    /^[\d,]+ of 20,000 bytes/.test(await text('#job-figures')), 10000, () => text('#job'));
   // A change the page cannot know of: only a list read afresh shows it.
   fs.writeFileSync(path.join(slowDir, 'EXTRA.TXT'), 'put there meanwhile\r\n');
   await page.click('#cancel');
