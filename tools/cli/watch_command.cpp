@@ -12,6 +12,7 @@
 
 #include "backup_commands.h"
 #include "cancel_signal.h"
+#include "device_backup_directory.h"
 #include "device_events.h"
 #include "link_commands.h"
 #include "link_report.h"
@@ -23,7 +24,6 @@
 #include "terminal_call.h"
 #include "tessalink.h"
 #include "user_config.h"
-#include "watch_directory.h"
 #include "watcher.h"
 
 extern char **environ;
@@ -275,7 +275,11 @@ int RunWatch(Request request)
         if (error)
             return ReportFileFailure(request.command, "cannot create the backup directory '" + base + "': " +
                                                           error.message());
-        directory = base + "/" + WatchDirectoryName(request.link.device, StableDeviceName(request.link.device));
+        // A backup of 0.2 is never mixed with snapshots, nor with folders of them.
+        const SnapshotStore old(base);
+        if (old.Layout() == StoreLayout::kLoose)
+            return ReportFileFailure(request.command, old.LooseLayoutAdvice());
+        directory = DeviceBackupDirectory(base, request.link.device);
     }
     Watch(request, directory).Run();
     return kExitSuccess;

@@ -1,6 +1,7 @@
-// The routes of the page's Backups panel: the backup directory of the
-// settings (backup-dir) as a history of snapshots, backed up into over the
-// link, looked at, checked, restored to the handheld and downloaded as a zip.
+// The routes of the page's Backups panel: the device's folder in the backup
+// directory of the settings (backup-dir), the one `tessalink watch` fills, as
+// a history of snapshots, backed up into over the link, looked at, checked,
+// restored to the handheld and downloaded as a zip.
 // The store does the work; the link calls run as jobs like the others, and a
 // snapshot's name from a request is taken only when it is one of the store's.
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
+#include "device_backup_directory.h"
 #include "file_flows.h"
 #include "handheld_list.h"
 #include "job_route.h"
@@ -37,14 +39,32 @@ using core::SnapshotStore;
 
 namespace {
 
-std::string BackupDirectoryOf(const SettingsView &settings)
+// Where the panel's snapshots are: the device's folder in the backup
+// directory, or the backup directory itself when it holds a backup of 0.2,
+// which is never mixed with folders of snapshots (the store then refuses to
+// back up into it, with its advice).
+struct BackupPlace {
+    std::string base;
+    std::string directory;
+};
+
+BackupPlace BackupPlaceOf(const SettingsView &settings)
 {
-    const std::string directory =
+    const std::string base =
         settings.link.backupDirectory.empty() ? core::DefaultBackupDirectory() : settings.link.backupDirectory;
-    if (directory.empty())
+    if (base.empty())
         throw Refusal{500, "no backup directory: neither HOME nor XDG_DATA_HOME is set",
                       "set the backup directory in the Backups panel"};
-    return directory;
+    if (settings.link.device.empty())
+        throw Refusal{409, "no device is set: each device keeps its own snapshots", "name the device in the settings"};
+    if (SnapshotStore(base).Layout() == core::StoreLayout::kLoose)
+        return {base, base};
+    return {base, core::DeviceBackupDirectory(base, settings.link.device)};
+}
+
+std::string BackupDirectoryOf(const SettingsView &settings)
+{
+    return BackupPlaceOf(settings).directory;
 }
 
 // The snapshot the route's path names, refused unless it is a name the store
@@ -142,10 +162,13 @@ void ServeLocal(httplib::Response &response, const std::function<void()> &handle
 
 void ShowHistory(UiContext &context, httplib::Response &response)
 {
-    const std::string directory = BackupDirectoryOf(context.settings.Current());
-    const SnapshotStore store(directory);
+    const SettingsView settings = context.settings.Current();
+    const BackupPlace place = BackupPlaceOf(settings);
+    const SnapshotStore store(place.directory);
     const core::StoreLayout layout = store.Layout();
-    nlohmann::json answer = {{"directory", directory},
+    nlohmann::json answer = {{"base", place.base},
+                             {"device", settings.link.device},
+                             {"directory", place.directory},
                              {"layout", LayoutName(layout)},
                              {"advice", layout == core::StoreLayout::kLoose ? LooseLayoutAdvice(store) : ""},
                              {"snapshots", nlohmann::json::array()},

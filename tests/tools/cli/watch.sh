@@ -148,9 +148,19 @@ stop_watch
 own=$work/data/tessalink/backups/$(sed 's|^/||; s|/|_|g' <<< "$link")
 check "into the device's own directory under the data directory" test -d "$own/latest"
 
-# A backup that fails (a directory of 0.2, files directly in it) is told,
-# with a notification, and the watch goes on probing.
+# A backup directory that holds a backup of 0.2 (files directly in it) is
+# never mixed with folders of snapshots: refused before any probe.
 mkdir "$work/loose" && printf 'old\n' > "$work/loose/MEMO.TXT"
+watch_status=0
+TESSALINK_BACKUP_DIR=$work/loose XDG_CONFIG_HOME=$work/config \
+  timeout 10 "$cli" watch --mode "$mode" --device "$link" --every 1 --probe-timeout 1 > "$work/loose-base.out" 2>&1 ||
+  watch_status=$?
+check "a backup directory of 0.2 is refused, with why" test "$watch_status" -ne 0 -a "$watch_status" -ne 124
+check "in the tool's words" grep -q "holds files directly (a backup made by tessalink 0.2)" "$work/loose-base.out"
+check "and no folder is made in it" test "$(ls -A "$work/loose")" = MEMO.TXT
+
+# A backup that fails (a directory of 0.2 given as DIR) is told, with a
+# notification, and the watch goes on probing.
 : > "$work/watch.out"
 PATH=$work/bin:$PATH "$cli" watch "$work/loose" --mode "$mode" --device "$link" --every 1 --probe-timeout 1 \
   --trace "$work/trace" >> "$work/watch.out" 2>&1 &

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/case_name.h"
-#include "watch_directory.h"
+#include "device_backup_directory.h"
 #include "watcher.h"
 
 namespace {
@@ -200,7 +200,7 @@ class WatchDirectory : public ::testing::TestWithParam<DirectoryCase> {};
 
 TEST_P(WatchDirectory, IsOneSafeNamePerDevice)
 {
-    EXPECT_EQ(core::WatchDirectoryName(GetParam().device, GetParam().stableName), GetParam().directory);
+    EXPECT_EQ(core::DeviceDirectoryName(GetParam().device, GetParam().stableName), GetParam().directory);
 }
 
 INSTANTIATE_TEST_SUITE_P(

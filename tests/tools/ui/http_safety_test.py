@@ -54,7 +54,11 @@ class Server:
              "--pace", "9600", "-v"], stdout=self.emulator_log, stderr=subprocess.STDOUT)
         wait_for("the emulator", lambda: env_file.exists() and env_file.read_text().strip())
         device = env_file.read_text().strip().split("=", 1)[1]
-        self.backups = work / "data" / "tessalink" / "backups"
+        self.device = device
+        # The device's own folder under the default backup directory, as a
+        # watch of that device fills it: the pseudo-terminal has no stable link.
+        self.backup_base = work / "data" / "tessalink" / "backups"
+        self.backups = self.backup_base / device.lstrip("/").replace("/", "_")
         environment = dict(os.environ, XDG_CONFIG_HOME=str(work / "config"), XDG_DATA_HOME=str(work / "data"),
                            TMPDIR=str(self.temp))
         environment.pop("TESSALINK_BACKUP_DIR", None)
@@ -284,6 +288,7 @@ def test_a_snapshot_name_that_is_none_is_refused_before_anything_is_read(server)
     assert server.handheld_contacts() == before
     status, body = server.json("GET", "/api/backups")
     assert status == 200 and body["directory"] == str(server.backups)
+    assert body["base"] == str(server.backup_base) and body["device"] == server.device
     assert [s["name"] for s in body["snapshots"]] == [SNAPSHOT]
     assert list((server.work / "outside").iterdir()) == []
     shutil.rmtree(server.backups / SNAPSHOT)
@@ -318,6 +323,7 @@ def test_a_backup_of_0_2_in_the_directory_is_left_as_it_is(server):
     try:
         status, body = server.json("GET", "/api/backups")
         assert status == 200 and body["layout"] == "loose" and body["snapshots"] == []
+        assert body["directory"] == str(loose), "no folder of snapshots among the files of 0.2"
         assert str(loose) in body["advice"] and "`tessalink" not in body["advice"], "the page's ways, not a command"
         before = server.handheld_contacts()
         status, body = server.json("POST", "/api/backups")

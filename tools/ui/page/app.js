@@ -203,6 +203,7 @@ async function saveSettings(event) {
   if (!status)
     return;
   showSettings(status.settings, status.problem);
+  document.dispatchEvent(new CustomEvent('settings-saved'));
   forgetShownList();
   if (status.problem)
     $('files-caption').textContent = 'Not read yet: the settings need a look first (below).';

@@ -1,5 +1,6 @@
-// The page's Backups panel: a history of snapshots in the backup directory
-// of the settings, each kept beside the earlier ones. Back up now, what
+// The page's Backups panel: a history of snapshots in the device's folder of
+// the backup directory (the folder a watch of that device fills), each kept
+// beside the earlier ones. Back up now, what
 // changed from one snapshot to the next, a snapshot's files and their check,
 // its restore after its plan was shown and confirmed, and its files as a
 // .zip. The jobs it starts show in the page's job panel like any other.
@@ -96,11 +97,14 @@ function snapshotRow(snapshot, newestGood) {
   return row;
 }
 
-function showHistory({ directory, layout, advice, snapshots, newest_good: newestGood }) {
+function showHistory({ base, device, directory, layout, advice, snapshots, newest_good: newestGood }) {
   const field = $('backup-dir');
   if (document.activeElement !== field)
-    field.value = directory;
-  field.dataset.shown = directory;
+    field.value = base;
+  field.dataset.shown = base;
+  $('backups-where').hidden = directory === base;
+  $('backups-device').textContent = device;
+  $('backups-folder').textContent = directory;
   $('backups-advice').hidden = !advice;
   $('backups-advice').textContent = advice;
   $('snapshots-body').replaceChildren(...snapshots.map((snapshot) => snapshotRow(snapshot, newestGood)));
@@ -243,6 +247,11 @@ async function useDirectory(event) {
 }
 
 function wire() {
+  // Each device keeps its own snapshots: another device, another history.
+  document.addEventListener('settings-saved', () => {
+    hideSnapshot();
+    readHistory();
+  });
   $('backup-now').addEventListener('click', backUpNow);
   $('snapshot-restore').addEventListener('click', restoreSnapshot);
   $('snapshot-zip').addEventListener('click', downloadSnapshot);

@@ -547,7 +547,10 @@ await scenario('text both ways', async () => {
 // Two backups with a file added, one changed and one removed between them;
 // the older snapshot restored after its plan, and downloaded as a .zip.
 await scenario('backups: two snapshots, their differences, a restore after its plan, a .zip', async () => {
-  const backups = path.join(work, 'data', 'tessalink', 'backups');
+  // The device's own folder under the default backup directory, the one a
+  // watch of it fills: the pseudo-terminal has no stable link.
+  const base = path.join(work, 'data', 'tessalink', 'backups');
+  const backups = path.join(base, handheld.device.replace(/^\//, '').replace(/\//g, '_'));
   const snapshotRows = () => page.$$eval('#snapshots-body tr', (rows) => rows.map((row) => ({
     name: row.dataset.name, cells: [...row.cells].map((cell) => cell.textContent.trim()),
     changes: Object.fromEntries([...row.querySelectorAll('.change')].map((c) => [c.dataset.kind, c.textContent])),
@@ -565,7 +568,9 @@ await scenario('backups: two snapshots, their differences, a restore after its p
     }, 10000, snapshotRows);
   };
   check('the panel names the default directory under the data directory',
-    (await page.inputValue('#backup-dir')) === backups, await page.inputValue('#backup-dir'));
+    (await page.inputValue('#backup-dir')) === base, await page.inputValue('#backup-dir'));
+  check('and the device\'s folder in it', (await text('#backups-device')) === handheld.device &&
+    (await text('#backups-folder')) === backups, await text('#backups-where'));
   const first = Object.fromEntries(dirNames().map((name) => [name, fs.readFileSync(path.join(dir, name))]));
   const older = (await backUp(Object.keys(first).length))[0].name;
 
@@ -669,6 +674,10 @@ const slow = await startHandheld('slow', slowDir, '--pace', '9600');
 await scenario('the list follows the device the settings name', async () => {
   await saveSettings({ device: slow.device });
   await listShows(['SLOW.BIN']);
+  // Each device keeps its own snapshots: the Backups panel follows too.
+  await until('the Backups panel to show the other device\'s history', async () =>
+    (await text('#backups-device')) === slow.device && /^No snapshot yet/.test(await text('#snapshots-caption')),
+  10000, () => text('#backups-section'));
   await page.screenshot({ path: path.join(outdir, 'ui-page-other-device.png') });
 });
 

@@ -1,4 +1,6 @@
-#include "watch_directory.h"
+#include "device_backup_directory.h"
+
+#include "serial_ports.h"
 
 namespace core {
 
@@ -13,7 +15,7 @@ bool IsByIdLink(const std::string &path)
 
 }  // namespace
 
-std::string WatchDirectoryName(const std::string &device, const std::string &stableName)
+std::string DeviceDirectoryName(const std::string &device, const std::string &stableName)
 {
     const std::string &named = IsByIdLink(device) || stableName.empty() ? device : stableName;
     std::string name;
@@ -29,6 +31,16 @@ std::string WatchDirectoryName(const std::string &device, const std::string &sta
     if (name.empty() || name == "." || name == "..")
         name = "_" + name;
     return name;
+}
+
+std::string DeviceBackupDirectory(const std::string &base, const std::string &device)
+{
+    std::string directory = base;
+    while (directory.size() > 1 && directory.back() == '/')
+        directory.pop_back();
+    if (directory != "/")
+        directory += '/';
+    return directory + DeviceDirectoryName(device, StableDeviceName(device));
 }
 
 }  // namespace core
