@@ -268,8 +268,17 @@ int RunRestore(const Request &request)
     std::string problem = store.PlanRestore(snapshot, request.onlyPatterns, plan);
     if (problem.empty())
         problem = KeepNamed(request.selectedFiles, plan);
-    if (!problem.empty())
+    if (!problem.empty()) {
+        // A snapshot that is there but whose manifest cannot be read is
+        // damaged, as verify says, not missing.
+        Manifest manifest;
+        std::error_code ignored;
+        if (IsSnapshotName(snapshot) && std::filesystem::is_directory(store.SnapshotPath(snapshot), ignored) &&
+            !store.Read(snapshot, manifest).empty())
+            return ReportFailure(request.command,
+                                 "snapshot " + snapshot + " is damaged, nothing was sent: " + problem, kExitDamaged);
         return ReportFileFailure(request.command, problem);
+    }
     const int32_t baud = BaudOf(request.link);
     std::printf("restore snapshot %s: %s, %s, about %.1f s on the line at %d baud\n", plan.snapshot.c_str(),
                 PluralOf(plan.names.size(), "file", "files").c_str(), ByteCount(plan.Bytes()).c_str(),

@@ -93,6 +93,16 @@ check "restore of the damaged snapshot is refused" run 9 t restore "$backup" --s
 check "the refusal names the file" says "$first/GONE.BIN: damaged"
 check "the port was not opened" test "$(wc -l < "$work/emulator2.log")" -eq "$lines"
 check "restore of the intact newest one still works" run 0 t restore "$backup" --only keep.txt
+# A snapshot whose manifest cannot be read is damaged too, for restore as for
+# verify.
+cp "$backup/$first/$manifest" "$work/manifest.kept"
+printf '{"format": "tessalink-snap' > "$backup/$first/$manifest"
+lines=$(wc -l < "$work/emulator2.log")
+check "restore of a snapshot with a broken manifest is refused as damaged" \
+  run 9 t restore "$backup" --snapshot "$first"
+check "and says it is damaged" says "snapshot $first is damaged"
+check "the port was not opened for it" test "$(wc -l < "$work/emulator2.log")" -eq "$lines"
+cp "$work/manifest.kept" "$backup/$first/$manifest"
 
 # Killed after the last file, before the snapshot is in place.
 cp -a "$backup" "$work/before-kill"
