@@ -264,22 +264,20 @@ int RunWatch(Request request)
         return ReportFailure(request.command, problem, kExitUsage);
     std::string directory = request.directory;
     if (directory.empty()) {
-        const std::string base =
-            request.link.backupDirectory.empty() ? DefaultBackupDirectory() : request.link.backupDirectory;
-        if (base.empty())
+        const DeviceBackupPlace place = DeviceBackupPlaceOf(request.link.backupDirectory, request.link.device);
+        if (place.base.empty())
             return ReportFailure(request.command, "no backup directory: give DIR, or set backup-dir", kExitUsage);
+        // The watch probes a loose one for nothing: said at once instead.
+        if (place.looseBase)
+            return ReportFileFailure(request.command, SnapshotStore(place.base).LooseLayoutAdvice());
         // The backup directory itself may not exist yet (the first watch of
         // the user); each device's own directory the first backup makes.
         std::error_code error;
-        std::filesystem::create_directories(base, error);
+        std::filesystem::create_directories(place.base, error);
         if (error)
-            return ReportFileFailure(request.command, "cannot create the backup directory '" + base + "': " +
+            return ReportFileFailure(request.command, "cannot create the backup directory '" + place.base + "': " +
                                                           error.message());
-        // A backup of 0.2 is never mixed with snapshots, nor with folders of them.
-        const SnapshotStore old(base);
-        if (old.Layout() == StoreLayout::kLoose)
-            return ReportFileFailure(request.command, old.LooseLayoutAdvice());
-        directory = DeviceBackupDirectory(base, request.link.device);
+        directory = place.directory;
     }
     Watch(request, directory).Run();
     return kExitSuccess;

@@ -1,6 +1,8 @@
 #include "device_backup_directory.h"
 
 #include "serial_ports.h"
+#include "snapshot_store.h"
+#include "user_config.h"
 
 namespace core {
 
@@ -33,14 +35,24 @@ std::string DeviceDirectoryName(const std::string &device, const std::string &st
     return name;
 }
 
-std::string DeviceBackupDirectory(const std::string &base, const std::string &device)
+DeviceBackupPlace DeviceBackupPlaceOf(const std::string &backupDirectory, const std::string &device)
 {
-    std::string directory = base;
+    DeviceBackupPlace place;
+    place.base = backupDirectory.empty() ? DefaultBackupDirectory() : backupDirectory;
+    if (place.base.empty())
+        return place;
+    if (SnapshotStore(place.base).Layout() == StoreLayout::kLoose) {
+        place.directory = place.base;
+        place.looseBase = true;
+        return place;
+    }
+    std::string directory = place.base;
     while (directory.size() > 1 && directory.back() == '/')
         directory.pop_back();
     if (directory != "/")
         directory += '/';
-    return directory + DeviceDirectoryName(device, StableDeviceName(device));
+    place.directory = directory + DeviceDirectoryName(device, StableDeviceName(device));
+    return place;
 }
 
 }  // namespace core

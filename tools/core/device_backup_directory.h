@@ -16,9 +16,18 @@ namespace core {
 // "..", never holding a '/'.
 std::string DeviceDirectoryName(const std::string &device, const std::string &stableName);
 
-// The folder of DEVICE's snapshots under the backup directory BASE, named
-// after the stable link the system knows for it.
-std::string DeviceBackupDirectory(const std::string &base, const std::string &device);
+// Where DEVICE's snapshots go: its folder, named after the stable link the
+// system knows for it, in the backup directory (backupDirectory, the
+// setting; "" for the default under the user's data directory). A backup
+// directory that holds a backup of 0.2 (files directly in it) gets no
+// folder of snapshots: the place is that directory itself, marked loose, and
+// the snapshot store refuses to back up into it.
+struct DeviceBackupPlace {
+    std::string base;       // the backup directory; "" when there is none (no HOME)
+    std::string directory;  // where the snapshots are
+    bool looseBase = false;
+};
+DeviceBackupPlace DeviceBackupPlaceOf(const std::string &backupDirectory, const std::string &device);
 
 }  // namespace core
 

@@ -26,7 +26,6 @@
 #include "temporary_place.h"
 #include "text_encoding.h"
 #include "ui_server.h"
-#include "user_config.h"
 #include "zip_files.h"
 
 namespace ui {
@@ -39,27 +38,17 @@ using core::SnapshotStore;
 
 namespace {
 
-// Where the panel's snapshots are: the device's folder in the backup
-// directory, or the backup directory itself when it holds a backup of 0.2,
-// which is never mixed with folders of snapshots (the store then refuses to
-// back up into it, with its advice).
-struct BackupPlace {
-    std::string base;
-    std::string directory;
-};
-
-BackupPlace BackupPlaceOf(const SettingsView &settings)
+// Where the panel's snapshots are: the device's folder, the one a watch of
+// it fills.
+core::DeviceBackupPlace BackupPlaceOf(const SettingsView &settings)
 {
-    const std::string base =
-        settings.link.backupDirectory.empty() ? core::DefaultBackupDirectory() : settings.link.backupDirectory;
-    if (base.empty())
+    core::DeviceBackupPlace place = core::DeviceBackupPlaceOf(settings.link.backupDirectory, settings.link.device);
+    if (place.base.empty())
         throw Refusal{500, "no backup directory: neither HOME nor XDG_DATA_HOME is set",
                       "set the backup directory in the Backups panel"};
     if (settings.link.device.empty())
         throw Refusal{409, "no device is set: each device keeps its own snapshots", "name the device in the settings"};
-    if (SnapshotStore(base).Layout() == core::StoreLayout::kLoose)
-        return {base, base};
-    return {base, core::DeviceBackupDirectory(base, settings.link.device)};
+    return place;
 }
 
 std::string BackupDirectoryOf(const SettingsView &settings)
@@ -163,7 +152,7 @@ void ServeLocal(httplib::Response &response, const std::function<void()> &handle
 void ShowHistory(UiContext &context, httplib::Response &response)
 {
     const SettingsView settings = context.settings.Current();
-    const BackupPlace place = BackupPlaceOf(settings);
+    const core::DeviceBackupPlace place = BackupPlaceOf(settings);
     const SnapshotStore store(place.directory);
     const core::StoreLayout layout = store.Layout();
     nlohmann::json answer = {{"base", place.base},
