@@ -269,12 +269,7 @@ int RunRestore(const Request &request)
     if (problem.empty())
         problem = KeepNamed(request.selectedFiles, plan);
     if (!problem.empty()) {
-        // A snapshot that is there but whose manifest cannot be read is
-        // damaged, as verify says, not missing.
-        Manifest manifest;
-        std::error_code ignored;
-        if (IsSnapshotName(snapshot) && std::filesystem::is_directory(store.SnapshotPath(snapshot), ignored) &&
-            !store.Read(snapshot, manifest).empty())
+        if (store.IsDamaged(snapshot))
             return ReportFailure(request.command,
                                  "snapshot " + snapshot + " is damaged, nothing was sent: " + problem, kExitDamaged);
         return ReportFileFailure(request.command, problem);

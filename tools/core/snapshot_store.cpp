@@ -186,6 +186,12 @@ std::string SnapshotStore::Read(const std::string &name, Manifest &manifest) con
     return problem.empty() ? "" : "snapshot " + name + ": " + problem;
 }
 
+bool SnapshotStore::IsDamaged(const std::string &name) const
+{
+    Manifest manifest;
+    return IsSnapshotName(name) && IsDirectory(SnapshotPath(name)) && !Read(name, manifest).empty();
+}
+
 std::string SnapshotStore::History(std::vector<SnapshotInfo> &newestFirst) const
 {
     newestFirst.clear();

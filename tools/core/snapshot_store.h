@@ -77,6 +77,9 @@ public:
     std::string History(std::vector<SnapshotInfo> &newestFirst) const;
     // One snapshot's manifest (the name is checked: a hostile name is refused).
     std::string Read(const std::string &name, Manifest &manifest) const;
+    // Whether the snapshot is there but its manifest cannot be read: damaged,
+    // as verify tells it, not missing.
+    bool IsDamaged(const std::string &name) const;
     // The newest good snapshot's name, "" when there is none.
     static std::string NewestGood(const std::vector<SnapshotInfo> &newestFirst);
 
